@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree: scripts/build.sh NAME [cmake options...]
+# The compiler cache lives in build/.ccache, so a second build is quick.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+name="$1"; shift
+
+export CCACHE_DIR="$root/build/.ccache"
+export CCACHE_BASEDIR="$root"
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+export CCACHE_MAXSIZE=5G
+
+cmake -S "$root" -B "$root/build/$name" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" > /dev/null
+cmake --build "$root/build/$name" -j "$(nproc)"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "MidiInputPort.h"
+
+/**
+    Receives the messages of the input ports it was given to.
+
+    Called on a MIDI input thread, never on the message thread: do no interface work
+    here; hand over through an atomic flag or an asynchronous call.
+*/
+class MidiInputPortCallback
+{
+public:
+    virtual ~MidiInputPortCallback() = default;
+
+    virtual void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) = 0;
+};

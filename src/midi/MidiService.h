@@ -1,0 +1,35 @@
+#pragma once
+
+#include "MidiInputPort.h"
+#include "MidiInputPortCallback.h"
+#include "MidiOutputPort.h"
+
+#include <memory>
+
+/**
+    The computer's MIDI devices: their names by device index, and opening a port by
+    device index. Device indexes are positions in the lists as they stand now.
+
+    The process has one current service: the system's unless another was installed
+    (the virtual service in tests and the demo program).
+*/
+class MidiService
+{
+public:
+    virtual ~MidiService() = default;
+
+    virtual juce::StringArray getInputDeviceNames() = 0;
+    virtual juce::StringArray getOutputDeviceNames() = 0;
+
+    /** Opens input device index with the callback (not owned); nullptr if it cannot be
+        opened. The port delivers nothing until it is started. */
+    virtual std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) = 0;
+
+    /** Opens output device index; nullptr if it cannot be opened. */
+    virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
+
+    static MidiService& current();
+
+    /** Installs another service (not owned); nullptr goes back to the system's. */
+    static void setCurrent (MidiService* service);
+};

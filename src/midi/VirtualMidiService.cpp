@@ -1,0 +1,215 @@
+#include "VirtualMidiService.h"
+
+struct VirtualMidiService::Device
+{
+    DeviceId id;
+    juce::String name;
+    VirtualMidiDevice* far;
+    Options options;
+    std::atomic<bool> plugged { true };
+};
+
+//==============================================================================
+class VirtualMidiService::InputPort final : public MidiInputPort
+{
+public:
+    InputPort (VirtualMidiService& s, std::shared_ptr<Device> d, MidiInputPortCallback* cb)
+        : service (s), device (std::move (d)), callback (cb)
+    {
+        const juce::ScopedLock sl (service.deliveryLock);
+        service.inputPorts.push_back (this);
+        ++service.openInputs;
+    }
+
+    ~InputPort() override
+    {
+        const juce::ScopedLock sl (service.deliveryLock);
+        auto& ports = service.inputPorts;
+        ports.erase (std::remove (ports.begin(), ports.end(), this), ports.end());
+        --service.openInputs;
+    }
+
+    void start() override
+    {
+        const juce::ScopedLock sl (service.deliveryLock);
+        started = true;
+    }
+
+    void stop() override
+    {
+        // Taking the lock waits for a callback in progress on the delivery thread.
+        const juce::ScopedLock sl (service.deliveryLock);
+        started = false;
+    }
+
+    juce::String getName() const override { return device->name; }
+
+    VirtualMidiService& service;
+    std::shared_ptr<Device> device;
+    MidiInputPortCallback* callback;
+    bool started = false; // guarded by deliveryLock
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InputPort)
+};
+
+//==============================================================================
+class VirtualMidiService::OutputPort final : public MidiOutputPort
+{
+public:
+    OutputPort (VirtualMidiService& s, std::shared_ptr<Device> d) : service (s), device (std::move (d))
+    {
+        ++service.openOutputs;
+    }
+
+    ~OutputPort() override { --service.openOutputs; }
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        if (device->plugged && device->far != nullptr)
+            device->far->receivedFromComputer (message);
+    }
+
+    juce::String getName() const override { return device->name; }
+
+private:
+    VirtualMidiService& service;
+    std::shared_ptr<Device> device;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputPort)
+};
+
+//==============================================================================
+class VirtualMidiService::DeliveryThread final : public juce::Thread
+{
+public:
+    explicit DeliveryThread (VirtualMidiService& s) : juce::Thread ("virtual MIDI input"), service (s) {}
+
+    ~DeliveryThread() override { stopThread (2000); }
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            std::deque<Pending> batch;
+            {
+                const juce::ScopedLock sl (service.queueLock);
+                batch.swap (service.queue);
+            }
+
+            if (batch.empty())
+            {
+                wait (100);
+                continue;
+            }
+
+            for (auto& pending : batch)
+                service.deliver (pending);
+        }
+    }
+
+private:
+    VirtualMidiService& service;
+};
+
+//==============================================================================
+VirtualMidiService::VirtualMidiService() : thread (std::make_unique<DeliveryThread> (*this))
+{
+    thread->startThread (juce::Thread::Priority::high);
+}
+
+VirtualMidiService::~VirtualMidiService()
+{
+    thread.reset();
+    jassert (openInputs == 0 && openOutputs == 0);
+}
+
+VirtualMidiService::DeviceId VirtualMidiService::plugIn (const juce::String& name,
+                                                         VirtualMidiDevice* device,
+                                                         Options options)
+{
+    const juce::ScopedLock sl (deviceLock);
+    auto entry = std::make_shared<Device>();
+    entry->id = (int) devices.size();
+    entry->name = name;
+    entry->far = device;
+    entry->options = options;
+    devices.push_back (entry);
+    return entry->id;
+}
+
+void VirtualMidiService::unplug (DeviceId id)
+{
+    const juce::ScopedLock sl (deviceLock);
+    if (juce::isPositiveAndBelow (id, (int) devices.size()))
+        devices[(size_t) id]->plugged = false;
+}
+
+void VirtualMidiService::sendToComputer (DeviceId id, const juce::MidiMessage& message)
+{
+    {
+        const juce::ScopedLock sl (queueLock);
+        queue.push_back ({ id, message });
+    }
+    thread->notify();
+}
+
+void VirtualMidiService::deliver (const Pending& pending)
+{
+    const juce::ScopedLock sl (deliveryLock);
+    for (size_t i = 0; i < inputPorts.size(); ++i)
+    {
+        auto* port = inputPorts[i];
+        if (port->started && port->device->id == pending.id && port->device->plugged)
+            port->callback->handleIncomingMidiMessage (port, pending.message);
+    }
+}
+
+std::shared_ptr<VirtualMidiService::Device> VirtualMidiService::findDevice (bool inputs, int index)
+{
+    const juce::ScopedLock sl (deviceLock);
+    int position = 0;
+    for (auto& device : devices)
+    {
+        if (! device->plugged || ! (inputs ? device->options.hasInput : device->options.hasOutput))
+            continue;
+        if (position++ == index)
+            return device;
+    }
+    return {};
+}
+
+juce::StringArray VirtualMidiService::getInputDeviceNames()
+{
+    const juce::ScopedLock sl (deviceLock);
+    juce::StringArray names;
+    for (auto& device : devices)
+        if (device->plugged && device->options.hasInput)
+            names.add (device->name);
+    return names;
+}
+
+juce::StringArray VirtualMidiService::getOutputDeviceNames()
+{
+    const juce::ScopedLock sl (deviceLock);
+    juce::StringArray names;
+    for (auto& device : devices)
+        if (device->plugged && device->options.hasOutput)
+            names.add (device->name);
+    return names;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, MidiInputPortCallback* callback)
+{
+    auto device = findDevice (true, index);
+    if (device == nullptr || ! device->options.inputOpens || callback == nullptr)
+        return {};
+    return std::make_unique<InputPort> (*this, std::move (device), callback);
+}
+
+std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutput (int index)
+{
+    auto device = findDevice (false, index);
+    if (device == nullptr || ! device->options.outputOpens)
+        return {};
+    return std::make_unique<OutputPort> (*this, std::move (device));
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "MidiService.h"
+#include "VirtualMidiDevice.h"
+
+#include <atomic>
+#include <deque>
+#include <vector>
+
+/**
+    MIDI devices plugged together by code: a device with an input and an output port,
+    silent devices, ports that cannot be opened.
+
+    Messages from a device to the computer are queued and delivered on a thread of
+    the service's own, as a MIDI driver delivers them, to every started input port of
+    that device. Messages to a device reach its VirtualMidiDevice on the sending
+    thread. Close every port before the service is destroyed.
+*/
+class VirtualMidiService final : public MidiService
+{
+public:
+    struct Options
+    {
+        bool hasInput = true;       // the device shows up in the input list
+        bool hasOutput = true;      // the device shows up in the output list
+        bool inputOpens = true;     // opening its input succeeds
+        bool outputOpens = true;    // opening its output succeeds
+    };
+
+    using DeviceId = int;
+
+    VirtualMidiService();
+    ~VirtualMidiService() override;
+
+    /** Plugs a device in at the end of the lists. A null device is a silent one. */
+    DeviceId plugIn (const juce::String& name, VirtualMidiDevice* device, Options options);
+    DeviceId plugIn (const juce::String& name, VirtualMidiDevice* device) { return plugIn (name, device, Options()); }
+
+    /** Takes the device off the lists; its open ports go dead. */
+    void unplug (DeviceId id);
+
+    /** Queues a message from the device to the computer. */
+    void sendToComputer (DeviceId id, const juce::MidiMessage& message);
+
+    /** Ports of this service that are open now. */
+    int getNumOpenInputs() const noexcept  { return openInputs.load(); }
+    int getNumOpenOutputs() const noexcept { return openOutputs.load(); }
+
+    juce::StringArray getInputDeviceNames() override;
+    juce::StringArray getOutputDeviceNames() override;
+    std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) override;
+    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+
+private:
+    struct Device;
+    class InputPort;
+    class OutputPort;
+    class DeliveryThread;
+
+    struct Pending
+    {
+        DeviceId id;
+        juce::MidiMessage message;
+    };
+
+    std::shared_ptr<Device> findDevice (bool inputs, int index);
+    void deliver (const Pending& pending);
+
+    juce::CriticalSection deviceLock;
+    std::vector<std::shared_ptr<Device>> devices;
+
+    // Held while a callback runs, so that InputPort::stop() waits for it to finish.
+    juce::CriticalSection deliveryLock;
+    std::vector<InputPort*> inputPorts;
+
+    juce::CriticalSection queueLock;
+    std::deque<Pending> queue;
+
+    std::atomic<int> openInputs { 0 }, openOutputs { 0 };
+    std::unique_ptr<DeliveryThread> thread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualMidiService)
+};

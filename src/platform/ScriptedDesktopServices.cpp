@@ -1,0 +1,57 @@
+#include "ScriptedDesktopServices.h"
+
+ScriptedDesktopServices::ScriptedDesktopServices()
+{
+    DesktopServices::setCurrent (this);
+}
+
+ScriptedDesktopServices::~ScriptedDesktopServices()
+{
+    if (&DesktopServices::current() == this)
+        DesktopServices::setCurrent (nullptr);
+}
+
+void ScriptedDesktopServices::answerNext (std::initializer_list<bool> answers)
+{
+    scriptedAnswers.insert (scriptedAnswers.end(), answers.begin(), answers.end());
+}
+
+juce::StringArray ScriptedDesktopServices::titles() const
+{
+    juce::StringArray result;
+    for (auto& box : boxes)
+        result.add (box.title);
+    return result;
+}
+
+void ScriptedDesktopServices::showMessageBox (juce::MessageBoxIconType icon,
+                                              const juce::String& title,
+                                              const juce::String& message)
+{
+    boxes.push_back ({ icon, title, message, false, true });
+    if (onBox)
+        onBox (boxes.back());
+}
+
+bool ScriptedDesktopServices::showOkCancelBox (juce::MessageBoxIconType icon,
+                                               const juce::String& title,
+                                               const juce::String& message)
+{
+    bool answer = defaultAnswer;
+    if (! scriptedAnswers.empty())
+    {
+        answer = scriptedAnswers.front();
+        scriptedAnswers.pop_front();
+    }
+
+    boxes.push_back ({ icon, title, message, true, answer });
+    if (onBox)
+        onBox (boxes.back());
+    return answer;
+}
+
+bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
+{
+    launchedUrls.add (url.toString (true));
+    return true;
+}

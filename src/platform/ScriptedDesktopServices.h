@@ -1,0 +1,51 @@
+#pragma once
+
+#include "DesktopServices.h"
+
+#include <deque>
+#include <functional>
+
+/**
+    A desktop for tests: every box is recorded instead of shown, and OK / Cancel
+    boxes are answered from a script. Installs itself while it lives.
+*/
+class ScriptedDesktopServices final : public DesktopServices
+{
+public:
+    struct Box
+    {
+        juce::MessageBoxIconType icon;
+        juce::String title;
+        juce::String message;
+        bool okCancel = false;   // true for an OK / Cancel box
+        bool answer = true;      // what the box returned (OK for a plain box)
+    };
+
+    ScriptedDesktopServices();
+    ~ScriptedDesktopServices() override;
+
+    /** Queues the answers of the next OK / Cancel boxes, true meaning OK. */
+    void answerNext (std::initializer_list<bool> answers);
+
+    /** What an OK / Cancel box answers when the script has run out. */
+    bool defaultAnswer = true;
+
+    /** Called for each box as it is "shown", before it returns: a test may act here
+        as a user would while the box is open. */
+    std::function<void (const Box&)> onBox;
+
+    std::vector<Box> boxes;
+    juce::StringArray launchedUrls;
+
+    /** The titles of the boxes shown so far, in order. */
+    juce::StringArray titles() const;
+
+    void showMessageBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
+    bool showOkCancelBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
+    bool launchInDefaultBrowser (const juce::URL&) override;
+
+private:
+    std::deque<bool> scriptedAnswers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptedDesktopServices)
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+/**
+    7-bit packing of SysEx payloads: every 7 bytes become a block of 8 data bytes
+    whose eighth byte holds the low bits of the seven, plus a checksum (the sum of
+    the unpacked bytes, modulo 128).
+*/
+extern "C"
+{
+    /** Packs inLength bytes into out. On entry *outLength is the room in out; on
+        success it receives the packed count and *checksum the checksum, and the
+        result is 0. Returns -1, writing nothing, when the room is too small. */
+    int SysexDataDebiteur (const unsigned char* in, int inLength,
+                           unsigned char* out, int* outLength, unsigned char* checksum);
+
+    /** Unpacks packedLength bytes into unpackedLength bytes at out. Returns 0, -1 when
+        packedLength is not 8 * ceil (unpackedLength / 7) (nothing written), or -3
+        when the checksum of the unpacked bytes differs (the bytes are written). */
+    int SysexDataRebiteur (const unsigned char* packed, int unpackedLength, int packedLength,
+                           unsigned char* out, unsigned char expectedChecksum);
+}
+
+/** The packed size of a payload: 8 bytes for each started group of 7. */
+constexpr int sysexPackedSize (int unpackedLength) noexcept
+{
+    return unpackedLength <= 0 ? 0 : 8 * ((unpackedLength + 6) / 7);
+}
