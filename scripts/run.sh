@@ -9,12 +9,12 @@ cd "$root"
 scripts/setup.sh
 scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
 
-program="build/debug/demo/ZelphoranDemo"
+program="build/debug/bin/ZelphoranDemo"
 if [ "${1:-}" = "--real" ]; then
     shift
-    program="build/debug/ZelphoranConnection"
+    program="build/debug/bin/ZelphoranConnection"
 fi
-[ -x "$program" ] || program="build/debug/tools/zelphoran_probe"
+[ -x "$program" ] || program="build/debug/bin/zelphoran_probe"
 
 if [ -z "${DISPLAY:-}" ]; then
     echo "No display: running on a virtual one (xvfb-run)."
