@@ -58,3 +58,92 @@ TEST (SysexFrame, WorkedExamples)
                (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x33, 0x03, 0x03, 0x26,
                         0x30, 0x31, 0x31, 0, 0, 0, 0, 0x05, 0xf7 }));
 }
+
+TEST (SysexFrame, CounterRunsThrough128ValuesThenWraps)
+{
+    SysexBuilder::static_request_counter = 0;
+    for (int i = 0; i < 129; ++i)
+    {
+        SysexBuilder frame (0x06, nullptr, 0, 0x01, false);
+        EXPECT_EQ (frame.mFrame[6], i % 128);
+    }
+    EXPECT_EQ (SysexBuilder::static_request_counter, 1);
+}
+
+TEST (SysexFrame, PackedSizesAndLimits)
+{
+    const struct { int length; int packed; } cases[] = { { 0, 0 }, { 1, 8 }, { 7, 8 }, { 8, 16 },
+                                                         { 14, 16 }, { 15, 24 }, { 28, 32 } };
+    unsigned char payload[38] = {};
+    for (auto c : cases)
+    {
+        SysexBuilder frame (0x03, payload, (unsigned char) c.length, 0x01, true);
+        EXPECT_EQ (frame.mFrameLength, 11 + c.packed) << c.length;
+        EXPECT_EQ (frame.mFrame[frame.mFrameLength - 1], 0xf7);
+    }
+
+    // Beyond the 48-byte frame nothing is built and no counter value is spent.
+    SysexBuilder::static_request_counter = 9;
+    EXPECT_EQ (SysexBuilder (0x03, payload, 29, 0x01, true).mFrameLength, 0);
+    EXPECT_EQ (SysexBuilder (0x03, payload, 38, 0x01, false).mFrameLength, 48);
+    EXPECT_EQ (SysexBuilder (0x03, payload, 39, 0x01, false).mFrameLength, 0);
+    EXPECT_EQ (SysexBuilder::static_request_counter, 10);
+}
+
+TEST (SysexPacking, RefusesTooLittleRoomAndWrongPackedLengths)
+{
+    unsigned char in[8] = { 1, 2, 3, 4, 5, 6, 7, 8 }, out[16], checksum = 0;
+    std::fill (std::begin (out), std::end (out), 0xAA);
+    int room = 15;
+    EXPECT_EQ (SysexDataDebiteur (in, 8, out, &room, &checksum), -1);
+    EXPECT_EQ (room, 15);
+    EXPECT_EQ (out[0], 0xAA);
+
+    unsigned char unpacked[8] = {};
+    EXPECT_EQ (SysexDataRebiteur (out, 8, 8, unpacked, 0), -1);   // 8 bytes need 16 packed
+    const unsigned char sevenFF[8] = { 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f };
+    EXPECT_EQ (SysexDataRebiteur (sevenFF, 7, 8, unpacked, 0x79), 0);
+    EXPECT_EQ (SysexDataRebiteur (sevenFF, 7, 8, unpacked, 0x7a), -3);
+    EXPECT_EQ (unpacked[6], 0xff);                                 // delivered all the same
+}
+
+TEST (SysexPacking, EveryLengthUpTo28RoundTrips)
+{
+    juce::Random random (28);
+    for (int length = 0; length <= 28; ++length)
+    {
+        unsigned char in[28], packed[37], out[28];
+        for (auto& b : in)
+            b = (unsigned char) random.nextInt (256);
+
+        int room = 37;
+        unsigned char checksum = 0;
+        ASSERT_EQ (SysexDataDebiteur (in, length, packed, &room, &checksum), 0);
+        ASSERT_EQ (room, sysexPackedSize (length));
+        ASSERT_EQ (SysexDataRebiteur (packed, length, room, out, checksum), 0) << length;
+        EXPECT_TRUE (std::equal (in, in + length, out)) << length;
+    }
+}
+
+TEST (SysexData, DecodesAReceivedFrameAndRefusesOneLongerThanItsBuffer)
+{
+    unsigned char abc[] = { 0x61, 0x62, 0x63 };
+    SysexBuilder frame (0x04, abc, 3, 0x01, true);
+
+    SysexData data;
+    ASSERT_TRUE (data.fill (frame.toMidiMessage()));
+    unsigned char out[28];
+    std::fill (std::begin (out), std::end (out), 0xAA);
+    int length = data.mFrame[7];
+    EXPECT_EQ (data.DecodeData (out, length, 9, data.mFrameLength - 11), 0);
+    EXPECT_EQ (Bytes (out, out + 3), (Bytes { 0x61, 0x62, 0x63 }));
+
+    // A packed length that does not match leaves the cleared output.
+    EXPECT_EQ (data.DecodeData (out, length, 9, 16), -1);
+    EXPECT_EQ (Bytes (out, out + 3), (Bytes { 0, 0, 0 }));
+
+    std::vector<juce::uint8> tooLong (49, 0);
+    tooLong.front() = 0xf0;
+    tooLong.back() = 0xf7;
+    EXPECT_FALSE (data.fill (juce::MidiMessage (tooLong.data(), (int) tooLong.size())));
+}

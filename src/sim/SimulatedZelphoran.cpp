@@ -1,0 +1,501 @@
+#include "SimulatedZelphoran.h"
+
+#include "protocol/SysexPacking.h"
+
+namespace
+{
+constexpr unsigned char setCommands[] = { 0x05, 0x07, 0x09, 0x0b, 0x0d, 0x0f, 0x11, 0x13, 0x25 };
+
+bool isSetCommand (unsigned char command)
+{
+    return std::find (std::begin (setCommands), std::end (setCommands), command) != std::end (setCommands);
+}
+
+double now() { return juce::Time::getMillisecondCounterHiRes(); }
+} // namespace
+
+//==============================================================================
+class SimulatedZelphoran::Worker final : public juce::Thread
+{
+public:
+    explicit Worker (SimulatedZelphoran& o) : juce::Thread ("simulated Zelphoran"), owner (o) {}
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            double next = 0;
+            {
+                const juce::ScopedLock sl (owner.lock);
+                const double t = now();
+
+                std::vector<juce::MidiMessage> due;
+                auto& inbox = owner.inbox;
+                for (auto it = inbox.begin(); it != inbox.end();)
+                {
+                    if (it->due <= t)
+                    {
+                        due.push_back (it->message);
+                        it = inbox.erase (it);
+                    }
+                    else
+                    {
+                        ++it;
+                    }
+                }
+
+                for (auto& message : due)
+                    owner.process (message);
+
+                next = owner.runTimers (t);
+                for (auto& pending : inbox)
+                    next = std::min (next, pending.due);
+            }
+
+            const double waitMs = next - now();
+            if (waitMs > 0)
+                wait ((int) std::ceil (std::min (waitMs, 1000.0)));
+        }
+    }
+
+private:
+    SimulatedZelphoran& owner;
+};
+
+//==============================================================================
+SimulatedZelphoran::SimulatedZelphoran (VirtualMidiService& s, const juce::String& name,
+                                        VirtualMidiService::Options options)
+    : service (s)
+{
+    for (auto command : setCommands)
+        settings[command] = 0;
+
+    deviceId = service.plugIn (name, this, options);
+    worker = std::make_unique<Worker> (*this);
+    worker->startThread (juce::Thread::Priority::high);
+}
+
+SimulatedZelphoran::~SimulatedZelphoran()
+{
+    worker->stopThread (2000);
+    service.unplug (deviceId);
+}
+
+//==============================================================================
+void SimulatedZelphoran::setIdentityDeviceId (unsigned char id)
+{
+    const juce::ScopedLock sl (lock);
+    identityId = id;
+}
+
+void SimulatedZelphoran::setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    const juce::ScopedLock sl (lock);
+    version[0] = a; version[1] = b; version[2] = c; version[3] = d;
+}
+
+void SimulatedZelphoran::setMemberCodeOverride (int member1, int member2)
+{
+    const juce::ScopedLock sl (lock);
+    memberOverride[0] = member1;
+    memberOverride[1] = member2;
+}
+
+unsigned char SimulatedZelphoran::getSetting (Setting setting) const
+{
+    const juce::ScopedLock sl (lock);
+    auto it = settings.find ((unsigned char) setting);
+    return it != settings.end() ? it->second : 0;
+}
+
+void SimulatedZelphoran::setSetting (Setting setting, unsigned char value)
+{
+    const juce::ScopedLock sl (lock);
+    settings[(unsigned char) setting] = value;
+}
+
+void SimulatedZelphoran::setAnswerDelayMs (int ms)
+{
+    const juce::ScopedLock sl (lock);
+    answerDelayMs = juce::jmax (0, ms);
+}
+
+void SimulatedZelphoran::setSilent (bool shouldBeSilent)
+{
+    const juce::ScopedLock sl (lock);
+    silent = shouldBeSilent;
+}
+
+void SimulatedZelphoran::dropNextAnswers (int n)
+{
+    const juce::ScopedLock sl (lock);
+    answersToDrop = juce::jmax (0, n);
+}
+
+void SimulatedZelphoran::setActiveSensingPeriodMs (int ms)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        activeSensingPeriodMs = juce::jmax (0, ms);
+        nextActiveSensing = now();
+    }
+    worker->notify();
+}
+
+SimulatedZelphoran::Mode SimulatedZelphoran::getMode() const
+{
+    const juce::ScopedLock sl (lock);
+    return mode;
+}
+
+void SimulatedZelphoran::startInLoader()
+{
+    const juce::ScopedLock sl (lock);
+    mode = Mode::loader;
+}
+
+void SimulatedZelphoran::setRebootDelayMs (int ms)
+{
+    const juce::ScopedLock sl (lock);
+    rebootDelayMs = juce::jmax (0, ms);
+}
+
+void SimulatedZelphoran::setNeverReturnAfterReboot (bool never)
+{
+    const juce::ScopedLock sl (lock);
+    neverReturn = never;
+}
+
+void SimulatedZelphoran::setAutoRestartAfterUploadMs (int ms)
+{
+    const juce::ScopedLock sl (lock);
+    autoRestartMs = ms;
+}
+
+void SimulatedZelphoran::setNewFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    const juce::ScopedLock sl (lock);
+    newVersion[0] = a; newVersion[1] = b; newVersion[2] = c; newVersion[3] = d;
+}
+
+void SimulatedZelphoran::restart()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (mode == Mode::off)
+            return;
+
+        if (uploadComplete)
+            std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+
+        mode = Mode::normal;
+        rebootDue = restartDue = -1;
+        nextActiveSensing = now();
+    }
+    worker->notify();
+}
+
+void SimulatedZelphoran::unplug()
+{
+    const juce::ScopedLock sl (lock);
+    mode = Mode::off;
+    service.unplug (deviceId);
+}
+
+void SimulatedZelphoran::rejectPacket (int k, int times)
+{
+    const juce::ScopedLock sl (lock);
+    rejections[k] = times;
+}
+
+void SimulatedZelphoran::setAckFault (int k, AckFault fault)
+{
+    const juce::ScopedLock sl (lock);
+    ackFaults[k] = fault;
+}
+
+void SimulatedZelphoran::unplugAfterPacket (int k)
+{
+    const juce::ScopedLock sl (lock);
+    unplugAfter = k;
+}
+
+int SimulatedZelphoran::getRebootCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return rebootCount;
+}
+
+bool SimulatedZelphoran::isUploadComplete() const
+{
+    const juce::ScopedLock sl (lock);
+    return uploadComplete;
+}
+
+juce::MemoryBlock SimulatedZelphoran::getUploadedImage() const
+{
+    const juce::ScopedLock sl (lock);
+    return image;
+}
+
+int SimulatedZelphoran::getDataPacketsReceived() const
+{
+    const juce::ScopedLock sl (lock);
+    return packetsReceived;
+}
+
+std::vector<juce::MidiMessage> SimulatedZelphoran::getReceived() const
+{
+    const juce::ScopedLock sl (lock);
+    return received;
+}
+
+void SimulatedZelphoran::clearReceived()
+{
+    const juce::ScopedLock sl (lock);
+    received.clear();
+}
+
+//==============================================================================
+void SimulatedZelphoran::receivedFromComputer (const juce::MidiMessage& message)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (mode == Mode::off)
+            return;
+
+        received.push_back (message);
+        inbox.push_back ({ now() + answerDelayMs, message });
+    }
+    worker->notify();
+}
+
+double SimulatedZelphoran::runTimers (double t)
+{
+    double next = t + 1000.0;
+
+    if (rebootDue >= 0)
+    {
+        if (t >= rebootDue)
+        {
+            rebootDue = -1;
+            mode = Mode::loader;
+        }
+        else
+        {
+            next = std::min (next, rebootDue);
+        }
+    }
+
+    if (restartDue >= 0)
+    {
+        if (t >= restartDue)
+        {
+            restartDue = -1;
+            std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+            mode = Mode::normal;
+            nextActiveSensing = t;
+        }
+        else
+        {
+            next = std::min (next, restartDue);
+        }
+    }
+
+    if (mode == Mode::normal && ! silent && activeSensingPeriodMs > 0)
+    {
+        if (t >= nextActiveSensing)
+        {
+            send (juce::MidiMessage (0xfe));
+            nextActiveSensing = t + activeSensingPeriodMs;
+        }
+        next = std::min (next, nextActiveSensing);
+    }
+
+    return next;
+}
+
+void SimulatedZelphoran::process (const juce::MidiMessage& message)
+{
+    if (silent || mode == Mode::off || mode == Mode::rebooting || ! message.isSysEx())
+        return;
+
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    // Identity Request: F0 7E <device> 06 01 F7
+    if (size >= 6 && data[1] == 0x7e && data[3] == 0x06 && data[4] == 0x01
+        && (data[2] == 0x7f || data[2] == identityId))
+    {
+        sendIdentityReply();
+        return;
+    }
+
+    // Frames of our own command set: F0 00 20 6B 04 <header> <counter> <length> <command> ...
+    if (size < 10 || data[1] != 0x00 || data[2] != 0x20 || data[3] != 0x6b || data[4] != 0x04)
+        return;
+
+    if (mode == Mode::normal)
+        processNormal (data, size);
+    else
+        processLoader (data, size);
+}
+
+void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
+{
+    const unsigned char counter = data[6], length = data[7], command = data[8];
+
+    if (isSetCommand (command))
+    {
+        if (length >= 1 && size >= 11)
+            settings[command] = data[9];
+        return;
+    }
+
+    if (command > 0 && isSetCommand ((unsigned char) (command - 1)))
+    {
+        if (answersToDrop > 0)
+        {
+            --answersToDrop;
+            return;
+        }
+        const unsigned char value = settings[(unsigned char) (command - 1)];
+        sendFrame (counter, (unsigned char) (command - 1), &value, 1, false);
+        return;
+    }
+
+    if (command == 0x00)
+    {
+        ++rebootCount;
+        mode = neverReturn ? Mode::off : Mode::rebooting;
+        if (! neverReturn)
+            rebootDue = now() + rebootDelayMs;
+    }
+}
+
+void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
+{
+    const unsigned char counter = data[6], length = data[7], command = data[8];
+
+    if (command == 0x01)
+    {
+        image.reset();
+        uploadComplete = false;
+        packetsAccepted = packetsReceived = 0;
+        sendAck (counter, 0x00);
+        return;
+    }
+
+    if (command == 0x02)
+    {
+        uploadComplete = true;
+        if (autoRestartMs >= 0)
+            restartDue = now() + autoRestartMs;
+        return;
+    }
+
+    if (command != 0x03)
+        return;
+
+    ++packetsReceived;
+    const int k = packetsAccepted + 1;
+
+    if (k == unplugAfter)
+    {
+        mode = Mode::off;
+        service.unplug (deviceId);
+        return;
+    }
+
+    unsigned char bytes[SysexBuilder::maxPackedPayload];
+    const int packedLength = size - 11;
+    const bool intact = length <= SysexBuilder::maxPackedPayload
+                        && SysexDataRebiteur (data + 10, length, packedLength, bytes, data[9]) == 0;
+
+    if (! intact)
+    {
+        sendAck (counter, 0xfe);
+        return;
+    }
+
+    if (auto it = rejections.find (k); it != rejections.end() && it->second > 0)
+    {
+        --it->second;
+        sendAck (counter, 0xfe);
+        return;
+    }
+
+    image.append (bytes, length);
+    ++packetsAccepted;
+
+    unsigned char ackCounter = counter, status = 0x00;
+    if (auto it = ackFaults.find (k); it != ackFaults.end())
+    {
+        const auto fault = it->second;
+        ackFaults.erase (it);
+
+        switch (fault)
+        {
+            case AckFault::drop:         return;
+            case AckFault::wrongCounter: ackCounter = (unsigned char) ((counter + 1) % 128); break;
+            case AckFault::garble:       status = 0x42; break;
+            case AckFault::oversized:
+            {
+                juce::MemoryBlock big (60, true);
+                const unsigned char head[] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01, 0x04 };
+                big.copyFrom (head, 0, sizeof (head));
+                static_cast<unsigned char*> (big.getData())[59] = 0xf7;
+                send (juce::MidiMessage (big.getData(), (int) big.getSize()));
+                return;
+            }
+        }
+    }
+
+    sendAck (ackCounter, status);
+}
+
+//==============================================================================
+void SimulatedZelphoran::sendIdentityReply()
+{
+    const bool loader = mode == Mode::loader;
+    const unsigned char member1 = memberOverride[0] >= 0 ? (unsigned char) memberOverride[0] : 0x01;
+    const unsigned char member2 = memberOverride[1] >= 0 ? (unsigned char) memberOverride[1]
+                                                         : (unsigned char) (loader ? 0x03 : 0x01);
+    const unsigned char reply[] = { 0xf0, 0x7e, identityId, 0x06, 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00,
+                                    member1, member2, version[0], version[1], version[2], version[3], 0xf7 };
+    send (juce::MidiMessage (reply, (int) sizeof (reply)));
+}
+
+void SimulatedZelphoran::sendFrame (unsigned char counter, unsigned char command,
+                                    const unsigned char* payload, int length, bool packed)
+{
+    // Built by hand: the request counter is the host's, and the instrument echoes it.
+    unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01,
+                                                          counter, (unsigned char) length, command };
+    int size = 9;
+
+    if (packed)
+    {
+        int room = SysexBuilder::maxFrameLength - 11;
+        SysexDataDebiteur (payload, length, frame + 10, &room, frame + 9);
+        size += room + 1;
+    }
+    else
+    {
+        std::copy (payload, payload + length, frame + size);
+        size += length;
+    }
+
+    frame[size++] = 0xf7;
+    send (juce::MidiMessage (frame, size));
+}
+
+void SimulatedZelphoran::sendAck (unsigned char counter, unsigned char status)
+{
+    sendFrame (counter, 0x04, &status, 1, true);
+}
+
+void SimulatedZelphoran::send (const juce::MidiMessage& message)
+{
+    service.sendToComputer (deviceId, message);
+}

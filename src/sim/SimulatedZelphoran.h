@@ -1,0 +1,181 @@
+#pragma once
+
+#include "midi/VirtualMidiService.h"
+#include "protocol/SysexBuilder.h"
+
+#include <map>
+#include <vector>
+
+/**
+    A Zelphoran on the virtual MIDI service, for tests, the demo and the benchmarks.
+
+    In its normal firmware it answers Identity Requests (member code 01 01), stores
+    the nine global settings, answers their get requests and sends Active Sensing.
+    The reboot message sends it into its firmware loader after a delay (member code
+    01 03), which acknowledges the start message and each data packet, checks each
+    packet's checksum, keeps the image and completes on the end-of-update message.
+    A restart brings it back into its normal firmware.
+
+    It works on a thread of its own; every setter may be called from any thread. It
+    keeps every message it received, and can be told to misbehave.
+*/
+class SimulatedZelphoran final : public VirtualMidiDevice
+{
+public:
+    /** The nine global settings, by the command byte that sets them. */
+    enum Setting : unsigned char
+    {
+        channelIn = 0x05,
+        channelOut = 0x07,
+        audioGateThreshold = 0x09,
+        keyboardMode = 0x0b,
+        legato = 0x0d,
+        lfoRetrig = 0x0f,
+        velocityCurve = 0x11,
+        aftertouchCurve = 0x13,
+        arpHold = 0x25
+    };
+
+    enum class Mode
+    {
+        normal,      // normal firmware
+        rebooting,   // restarting into the loader: silent
+        loader,      // firmware loader (update mode)
+        off          // unplugged or never back: silent
+    };
+
+    /** What the loader does to the acknowledgement of one data packet. */
+    enum class AckFault
+    {
+        drop,          // no acknowledgement at all
+        wrongCounter,  // carries another request counter
+        garble,        // status byte 0x42, which means nothing
+        oversized      // 60 bytes long: longer than any frame
+    };
+
+    /** Plugs itself into the service under the given name. */
+    SimulatedZelphoran (VirtualMidiService& service,
+                        const juce::String& name = "Zelphoran",
+                        VirtualMidiService::Options options = {});
+    ~SimulatedZelphoran() override;
+
+    VirtualMidiService::DeviceId getDeviceId() const noexcept { return deviceId; }
+
+    //==============================================================================
+    // Identity
+    void setIdentityDeviceId (unsigned char id);                 // default 0x01
+    void setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d); // default 1.0.2.1
+    /** Answers identity requests with this member code instead of its own; -1, -1 for its own. */
+    void setMemberCodeOverride (int member1, int member2);
+
+    //==============================================================================
+    // Settings
+    unsigned char getSetting (Setting setting) const;
+    void setSetting (Setting setting, unsigned char value);
+
+    //==============================================================================
+    // Timing and faults of normal operation
+    /** Delay before every answer (identity replies, settings, acknowledgements). */
+    void setAnswerDelayMs (int ms);
+    /** Answers nothing and sends no Active Sensing. */
+    void setSilent (bool silent);
+    /** Leaves the next n get requests unanswered. */
+    void dropNextAnswers (int n);
+    /** Active Sensing period in ms; 0 stops it. Default 100. */
+    void setActiveSensingPeriodMs (int ms);
+
+    //==============================================================================
+    // Firmware loader
+    Mode getMode() const;
+    /** Starts in the firmware loader, as an instrument left there by a given-up update. */
+    void startInLoader();
+    /** Silence between the reboot message and the loader coming up. Default 1000 ms. */
+    void setRebootDelayMs (int ms);
+    /** After the reboot message it never comes back. */
+    void setNeverReturnAfterReboot (bool never);
+    /** After the end-of-update message, restarts by itself into its normal firmware
+        after ms; -1 (the default) waits for restart(). */
+    void setAutoRestartAfterUploadMs (int ms);
+    /** The version that a completed upload installs. Default 1.0.2.1. */
+    void setNewFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    /** The user restarts the instrument: normal firmware, the new version if an upload completed. */
+    void restart();
+    /** Unplugs the instrument from the service. */
+    void unplug();
+
+    /** Data packet k (1 for the first) is rejected (status FE) the next n times it comes. */
+    void rejectPacket (int k, int times);
+    /** The acknowledgement of data packet k suffers this fault once. */
+    void setAckFault (int k, AckFault fault);
+    /** Unplugged right after data packet k arrived (before acknowledging it). */
+    void unplugAfterPacket (int k);
+
+    int getRebootCount() const;
+    bool isUploadComplete() const;
+    /** The image kept by the loader since the last start message. */
+    juce::MemoryBlock getUploadedImage() const;
+    /** Data packets received (resends included) since the last start message. */
+    int getDataPacketsReceived() const;
+
+    //==============================================================================
+    /** Every message received, in order. */
+    std::vector<juce::MidiMessage> getReceived() const;
+    void clearReceived();
+
+    void receivedFromComputer (const juce::MidiMessage& message) override;
+
+private:
+    class Worker;
+    struct Pending
+    {
+        double due;
+        juce::MidiMessage message;
+    };
+
+    void process (const juce::MidiMessage& message);
+    void processNormal (const juce::uint8* data, int size);
+    void processLoader (const juce::uint8* data, int size);
+    void sendIdentityReply();
+    void sendFrame (unsigned char counter, unsigned char command, const unsigned char* payload,
+                    int length, bool packed);
+    void sendAck (unsigned char counter, unsigned char status);
+    void send (const juce::MidiMessage& message);
+    double runTimers (double now);
+
+    VirtualMidiService& service;
+    VirtualMidiService::DeviceId deviceId;
+
+    mutable juce::CriticalSection lock;
+    std::vector<juce::MidiMessage> received;
+    std::vector<Pending> inbox;
+
+    Mode mode = Mode::normal;
+    unsigned char identityId = 0x01;
+    unsigned char version[4] = { 1, 0, 2, 1 };
+    unsigned char newVersion[4] = { 1, 0, 2, 1 };
+    int memberOverride[2] = { -1, -1 };
+    std::map<unsigned char, unsigned char> settings;
+
+    int answerDelayMs = 0;
+    bool silent = false;
+    int answersToDrop = 0;
+    int activeSensingPeriodMs = 100;
+    double nextActiveSensing = 0;
+
+    int rebootDelayMs = 1000;
+    bool neverReturn = false;
+    int autoRestartMs = -1;
+    double rebootDue = -1, restartDue = -1;
+    int rebootCount = 0;
+
+    juce::MemoryBlock image;
+    bool uploadComplete = false;
+    int packetsAccepted = 0, packetsReceived = 0;
+    std::map<int, int> rejections;
+    std::map<int, AckFault> ackFaults;
+    int unplugAfter = -1;
+
+    std::unique_ptr<Worker> worker;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedZelphoran)
+};
