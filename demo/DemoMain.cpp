@@ -1,0 +1,90 @@
+// The demo program: the real editor, wired to a simulated Zelphoran on a virtual
+// MIDI service, with two other devices plugged in before it (a silent one and a
+// keyboard of another maker), as on a desk with more than one MIDI device.
+
+#include "midi/MidiService.h"
+#include "sim/OtherMakerDevice.h"
+#include "sim/SimulatedZelphoran.h"
+
+#include <cstdio>
+#include <thread>
+
+int runApplication (int argc, char* argv[]);
+
+namespace
+{
+void printUsage()
+{
+    std::printf ("Usage: ZelphoranDemo [options]\n"
+                 "  --outdated        the instrument runs firmware 1.0.0.9 (the update is offered)\n"
+                 "  --loader          the instrument waits in its firmware loader\n"
+                 "  --unplugged       no instrument is plugged in\n"
+                 "  --slow            the instrument answers 200 ms late\n"
+                 "  --unplug-after S  the instrument is unplugged after S seconds\n");
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    bool outdated = false, loader = false, unplugged = false, slow = false;
+    int unplugAfterSeconds = -1;
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        if (arg == "--outdated")            outdated = true;
+        else if (arg == "--loader")         loader = true;
+        else if (arg == "--unplugged")      unplugged = true;
+        else if (arg == "--slow")           slow = true;
+        else if (arg == "--unplug-after" && i + 1 < argc) unplugAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else
+        {
+            printUsage();
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+
+    VirtualMidiService service;
+    service.plugIn ("Midi Through Port-0", nullptr);
+    OtherMakerDevice keyboard (service, "USB Keystation 49");
+
+    std::unique_ptr<SimulatedZelphoran> instrument;
+    if (! unplugged)
+    {
+        instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
+        instrument->setRebootDelayMs (1500);
+        // A user restarts the instrument when the upload is over.
+        instrument->setAutoRestartAfterUploadMs (2000);
+        if (outdated)
+            instrument->setFirmwareVersion (1, 0, 0, 9);
+        if (loader)
+            instrument->startInLoader();
+        if (slow)
+            instrument->setAnswerDelayMs (200);
+
+        instrument->setSetting (SimulatedZelphoran::channelIn, 16);
+        instrument->setSetting (SimulatedZelphoran::channelOut, 2);
+        instrument->setSetting (SimulatedZelphoran::audioGateThreshold, 1);
+        instrument->setSetting (SimulatedZelphoran::keyboardMode, 0);
+        instrument->setSetting (SimulatedZelphoran::legato, 1);
+        instrument->setSetting (SimulatedZelphoran::lfoRetrig, 1);
+        instrument->setSetting (SimulatedZelphoran::velocityCurve, 1);
+        instrument->setSetting (SimulatedZelphoran::aftertouchCurve, 2);
+        instrument->setSetting (SimulatedZelphoran::arpHold, 0);
+    }
+
+    juce::WaitableEvent finished;
+    std::thread unplugger ([&]
+    {
+        if (unplugAfterSeconds >= 0 && instrument != nullptr && ! finished.wait (unplugAfterSeconds * 1000))
+            instrument->unplug();
+    });
+
+    MidiService::setCurrent (&service);
+    const int result = runApplication (1, argv);
+    MidiService::setCurrent (nullptr);
+
+    finished.signal();
+    unplugger.join();
+    return result;
+}

@@ -1,0 +1,99 @@
+#include "InstanceChannel.h"
+
+#include <unistd.h>
+
+bool InstanceChannel::enabled = false;
+
+namespace
+{
+constexpr int magic = 0x5a454c50; // "ZELP"
+const char* const lockName = "juceAppLock_Zelphoran Connection";
+
+/** The second launch's end of the pipe: it only sends. */
+class Sender final : public juce::InterprocessConnection
+{
+public:
+    Sender() : juce::InterprocessConnection (false, magic) {}
+    ~Sender() override { disconnect(); }
+
+    void connectionMade() override {}
+    void connectionLost() override {}
+    void messageReceived (const juce::MemoryBlock&) override {}
+};
+} // namespace
+
+//==============================================================================
+class InstanceChannel::Listener final : public juce::InterprocessConnection
+{
+public:
+    explicit Listener (Handler h) : juce::InterprocessConnection (true, magic), handler (std::move (h))
+    {
+        listen();
+    }
+
+    ~Listener() override
+    {
+        closing = true;
+        disconnect();
+    }
+
+    void connectionMade() override {}
+
+    void connectionLost() override
+    {
+        // A pipe serves one launch at a time: open it again for the next one.
+        if (! closing)
+            juce::MessageManager::callAsync ([safe = juce::WeakReference<Listener> (this)]
+            {
+                if (safe != nullptr)
+                    safe->listen();
+            });
+    }
+
+    void messageReceived (const juce::MemoryBlock& message) override
+    {
+        handler (message.toString());
+    }
+
+private:
+    void listen() { createPipe (pipePath(), -1, false); }
+
+    Handler handler;
+    bool closing = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
+};
+
+//==============================================================================
+InstanceChannel::InstanceChannel (Handler handler)
+    : listener (std::make_unique<Listener> (std::move (handler)))
+{
+}
+
+InstanceChannel::~InstanceChannel() = default;
+
+juce::String InstanceChannel::pipePath()
+{
+    auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
+    if (folder.isEmpty() || ! juce::File (folder).isDirectory())
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+
+    return folder + "/zelphoran-connection-" + juce::String ((int) getuid()) + ".pipe";
+}
+
+bool InstanceChannel::passToRunningInstance (const juce::String& commandLine)
+{
+    // The same lock that JUCE's single-instance rule holds in the running instance.
+    juce::InterProcessLock appLock (lockName);
+    if (appLock.enter (0))
+        return false;
+
+    Sender connection;
+    if (connection.connectToPipe (pipePath(), 2000))
+    {
+        juce::MemoryBlock message (commandLine.toRawUTF8(), commandLine.getNumBytesAsUTF8());
+        connection.sendMessage (message);
+        connection.disconnect();
+    }
+    return true;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+/** The application's face towards the interface: it receives every action message. */
+class actionListenerProxy : public juce::ActionListener
+{
+public:
+    ~actionListenerProxy() override = default;
+};

@@ -1,0 +1,286 @@
+#include "zelphoranEditorApplication.h"
+
+#include "InstanceChannel.h"
+#include "firmware/HWUpdater.h"
+#include "platform/Clock.h"
+#include "platform/DesktopServices.h"
+#include "protocol/HWDetector.h"
+#include "protocol/HWMessages.h"
+#include "ui/MainAppWindow.h"
+
+namespace
+{
+const char* const applicationName = "Zelphoran Connection";
+juce::File firmwareFileForTesting;
+
+// The settings codes of the interface and the operations that write them.
+struct SettingCode
+{
+    const char* code;
+    void (*set) (MidiOutputPort*, unsigned char);
+};
+
+const SettingCode settingCodes[] = {
+    { "MIN  ", &HWMessages::setChannelIn },
+    { "MOUT ", &HWMessages::setChannelOut },
+    { "MKEY ", &HWMessages::setKeyboardMode },
+    { "LKEY ", &HWMessages::setLegatoState },
+    { "INGN ", &HWMessages::setAudioGateThreshold },
+    { "LFO  ", &HWMessages::setLFORetrig },
+    { "VELO ", &HWMessages::setVelocityCurbNum },
+    { "AFTE ", &HWMessages::setAftertouchCurbNum },
+    { "ARP  ", &HWMessages::setArpHold },
+};
+
+constexpr juce::uint32 keepAliveLimitMs = 300;
+} // namespace
+
+const char* const zelphoranEditorApplication::firmwareFileName = "Zelphoran_Firmware_Release_V1.0.2.1.zfw";
+
+zelphoranEditorApplication::zelphoranEditorApplication()
+{
+    mMainWindow = std::make_unique<MainAppWindow>();
+    mMainWindow->registerListener (this);
+}
+
+zelphoranEditorApplication::~zelphoranEditorApplication()
+{
+    // shutdown() has closed the connection; make sure of it when it was never called.
+    disconnectHardware();
+    mMainWindow.reset();
+}
+
+//==============================================================================
+void zelphoranEditorApplication::initialise (const juce::String&)
+{
+    if (InstanceChannel::enabled)
+        mInstanceChannel = std::make_unique<InstanceChannel> ([this] (const juce::String& commandLine)
+                                                              { anotherInstanceStarted (commandLine); });
+
+    connectHardware();
+    if (! mConnected)
+        return;
+
+    unsigned char a, b, c, d;
+    HWDetector::getSoftwareRev (a, b, c, d);
+
+    if (! isFirmwareOutdated (a, b, c, d))
+    {
+        updateInterface();
+        return;
+    }
+
+    if (DesktopServices::current().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Firmware version",
+                                                    "The firmware version is outdated. Would you like to update "
+                                                    "the firmware to the latest version?"))
+        runFirmwareUpdate();
+}
+
+void zelphoranEditorApplication::shutdown()
+{
+    mInstanceChannel.reset();
+    disconnectHardware();
+}
+
+const juce::String zelphoranEditorApplication::getApplicationName() { return applicationName; }
+const juce::String zelphoranEditorApplication::getApplicationVersion() { return applicationName; }
+bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return false; }
+
+void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
+{
+    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Multiple instance",
+                                               "Only one Zelphoran Connection can be opened at the same time !");
+}
+
+void zelphoranEditorApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+//==============================================================================
+void zelphoranEditorApplication::connectHardware()
+{
+    disconnectHardware();
+    HWDetector::setLookedAfterFamily (4, 0);
+    HWDetector::setLookedAfterMember (1, 1);
+
+    while (! mConnected)
+    {
+        if (HWDetector::findHardware (this, &mMidiIn, &mMidiOut))
+        {
+            mConnected = true;
+            ++mConnectionSerial;
+            mMainWindow->setConnectedState (true);
+
+            unsigned char a, b, c, d;
+            HWDetector::getSoftwareRev (a, b, c, d);
+            mMainWindow->SetFirmwareVersion (a, b, c, d);
+            return;
+        }
+
+        auto& desktop = DesktopServices::current();
+        if (! desktop.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+                                       "The software was not able to find a Zelphoran connected to the computer.\n"
+                                       "Please make sure:\n"
+                                       "1. The USB connection is correctly set between Zelphoran and your computer.\n"
+                                       "2. Zelphoran is switched on.\n"
+                                       "3. Zelphoran has been correctly rebooted after a firmware update.\n"
+                                       "\n"
+                                       "Do you want to retry ?"))
+        {
+            desktop.showMessageBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+                                    "Editing is disabled until a valid connection is made.");
+            return;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+}
+
+void zelphoranEditorApplication::disconnectHardware()
+{
+    if (! mConnected)
+        return;
+
+    mMainWindow->setConnectedState (false);
+    mConnected = false;
+    ++mConnectionSerial;
+
+    if (mMidiIn != nullptr)
+    {
+        mMidiIn->stop();
+        mMidiIn.reset();
+    }
+    mMidiOut.reset();
+}
+
+void zelphoranEditorApplication::handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage& message)
+{
+    if (message.isActiveSense())
+    {
+        mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
+        return;
+    }
+
+    HWMessages::midiReceived (message);
+}
+
+//==============================================================================
+void zelphoranEditorApplication::updateInterface()
+{
+    if (! mConnected)
+        return;
+
+    using Getter = bool (*) (MidiOutputPort*, unsigned char*);
+    using Pusher = void (*) (MainAppWindow&, int);
+
+    const struct
+    {
+        Getter get;
+        Pusher push;
+    } steps[] = {
+        { &HWMessages::getChannelIn,          [] (MainAppWindow& w, int v) { w.setChannelIn (v); } },
+        { &HWMessages::getChannelOut,         [] (MainAppWindow& w, int v) { w.setChannelOut (v); } },
+        { &HWMessages::getAudioGateThreshold, [] (MainAppWindow& w, int v) { w.setAudioGateThreshold (v); } },
+        { &HWMessages::getLFORetrig,          [] (MainAppWindow& w, int v) { w.setLFORetrig (v == 1); } },
+        { &HWMessages::getArpHold,            [] (MainAppWindow& w, int v) { w.setArpHold (v == 1); } },
+        { &HWMessages::getKeyboardMode,       [] (MainAppWindow& w, int v) { w.setKeyboardMode (v); } },
+        { &HWMessages::getLegatoState,        [] (MainAppWindow& w, int v) { w.setLegatoState (v); } },
+        { &HWMessages::getVelocityCurbNum,    [] (MainAppWindow& w, int v) { w.setVelocityCurbNum (v); } },
+        { &HWMessages::getAftertouchCurbNum,  [] (MainAppWindow& w, int v) { w.setAftertouchCurbNum (v); } },
+    };
+
+    const auto serial = mConnectionSerial;
+
+    for (auto& step : steps)
+    {
+        unsigned char value = 0;
+        const bool answered = step.get (mMidiOut.get(), &value);
+
+        // An action handled during the wait (CONNECT, a firmware update) closed or
+        // replaced the connection: whoever did that has read or will read the settings.
+        if (mConnectionSerial != serial)
+            return;
+
+        if (! answered)
+        {
+            disconnectHardware();
+            DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+                                                       "Unable to communicate with Zelphoran. Closing connection !");
+            return;
+        }
+
+        step.push (*mMainWindow, (int) value);
+    }
+}
+
+//==============================================================================
+void zelphoranEditorApplication::actionListenerCallback (const juce::String& message)
+{
+    if (message.startsWith ("COMI "))
+    {
+        connectHardware();
+        updateInterface();
+        return;
+    }
+
+    if (message.startsWith ("FIRM "))
+    {
+        runFirmwareUpdate();
+        return;
+    }
+
+    if (! mConnected)
+        return;
+
+    // Read the stamp before the clock: a stamp written in between must not look
+    // four billion milliseconds old.
+    const juce::uint32 lastActiveSense = mLastActiveSense.load (std::memory_order_relaxed);
+    const juce::uint32 elapsed = Clock::getMillisecondCounter() - lastActiveSense;
+
+    if (elapsed > keepAliveLimitMs)
+    {
+        disconnectHardware();
+        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Connection",
+                                                   "Zelphoran has been disconnected !");
+        return;
+    }
+
+    for (auto& setting : settingCodes)
+    {
+        if (message.startsWith (setting.code))
+        {
+            const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
+            setting.set (mMidiOut.get(), value);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+bool zelphoranEditorApplication::isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char)
+{
+    return a == 0 || (a == 1 && b == 0 && c == 0);
+}
+
+juce::File zelphoranEditorApplication::getFirmwareFile()
+{
+    if (firmwareFileForTesting != juce::File())
+        return firmwareFileForTesting;
+
+    return juce::File (juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName()
+                       + "/../" + firmwareFileName);
+}
+
+void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& file)
+{
+    firmwareFileForTesting = file;
+}
+
+void zelphoranEditorApplication::runFirmwareUpdate()
+{
+    disconnectHardware();
+    auto file = getFirmwareFile();
+    HWUpdater::Update (&file);
+    connectHardware();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "actionListenerProxy.h"
+#include "midi/MidiInputPortCallback.h"
+#include "midi/MidiOutputPort.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+
+class MainAppWindow;
+class InstanceChannel;
+
+/**
+    The program's application object: it finds the instrument and keeps the
+    connection with it, reads its settings into the main window, performs the
+    interface's action messages and starts firmware updates.
+
+    Everything runs on the message thread except handleIncomingMidiMessage, which
+    runs on the MIDI input thread.
+*/
+class zelphoranEditorApplication final : public juce::JUCEApplication,
+                                         public MidiInputPortCallback,
+                                         public actionListenerProxy
+{
+public:
+    zelphoranEditorApplication();
+    ~zelphoranEditorApplication() override;
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+
+    void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    /** Searches for the instrument until it is found or the user gives up. */
+    void connectHardware();
+    /** Closes the connection, if one is open. */
+    void disconnectHardware();
+    /** Reads the nine settings from the instrument into the window. */
+    void updateInterface();
+    /** Closes the connection, updates the firmware from the file beside the program,
+        and searches for the instrument again. */
+    void runFirmwareUpdate();
+
+    /** True for firmware that the start-up check offers to update: every 0.x.x.x and
+        every 1.0.0.x. */
+    static bool isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+
+    /** The firmware file: in the folder that holds the program. */
+    static juce::File getFirmwareFile();
+    /** Tests put the firmware file elsewhere; an empty file goes back to the default. */
+    static void setFirmwareFileForTesting (const juce::File& file);
+
+    static const char* const firmwareFileName;
+
+    std::unique_ptr<MainAppWindow> mMainWindow;
+    std::unique_ptr<MidiInputPort> mMidiIn;
+    std::unique_ptr<MidiOutputPort> mMidiOut;
+    bool mConnected = false;
+    std::atomic<juce::uint32> mLastActiveSense { 0 };
+
+private:
+    // Counts every opening and closing of the connection, so that a settings read
+    // can tell that an action handled during one of its waits changed the connection.
+    juce::uint32 mConnectionSerial = 0;
+
+    std::unique_ptr<InstanceChannel> mInstanceChannel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (zelphoranEditorApplication)
+};
