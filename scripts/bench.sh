@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds in Release and runs every benchmark program. Some open windows: they run on a
+# virtual display when there is none.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+scripts/setup.sh
+scripts/build.sh release -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_TESTS=OFF
+
+run=()
+[ -n "${DISPLAY:-}" ] || run=(xvfb-run -a)
+for bench in build/release/bin/bench_*; do
+    echo "=== $(basename "$bench") ==="
+    "${run[@]}" "$bench"
+done
