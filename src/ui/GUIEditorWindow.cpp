@@ -1,0 +1,117 @@
+#include "GUIEditorWindow.h"
+
+#include "ButtonPictures.h"
+#include "GUIFirmwareTab.h"
+#include "GUIParametersTab.h"
+#include "SwitchButton.h"
+#include "ZelphoranArt.h"
+
+const char* const GUIEditorWindow::ledoff_png = ZelphoranArt::ledoff_png;
+const int GUIEditorWindow::ledoff_pngSize = ZelphoranArt::ledoff_pngSize;
+const char* const GUIEditorWindow::ledon_png = ZelphoranArt::ledon_png;
+const int GUIEditorWindow::ledon_pngSize = ZelphoranArt::ledon_pngSize;
+
+GUIEditorWindow::GUIEditorWindow()
+{
+    mTabs = std::make_unique<TabbedComponentWarp> (juce::TabbedButtonBar::TabsAtTop);
+    addAndMakeVisible (mTabs.get());
+    mTabs->setTabBarDepth (30);
+    mTabs->addTab ("Configuration", juce::Colours::black, new GUIParametersTab(), true);
+    mTabs->addTab ("Firmware Update", juce::Colours::black, new GUIFirmwareTab(), true);
+    mTabs->setCurrentTabIndex (0, true);
+
+    mConnectButton = std::make_unique<SwitchButton> (juce::String());
+    addAndMakeVisible (mConnectButton.get());
+    mConnectButton->setButtonText ("CONNECT");
+    mConnectButton->addListener (this);
+    mConnectButton->setImages (false, true, true,
+                               ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x9c85796b),
+                               ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x54c9d22d),
+                               ButtonPictures::load (ledon_png, ledon_pngSize), 1.0f, juce::Colour (0x00378f0b),
+                               0.0f);
+
+    mConnectionLabel = std::make_unique<juce::Label> ("new label", "NOT Connected");
+    addAndMakeVisible (mConnectionLabel.get());
+    mConnectionLabel->setFont (juce::Font (15.0f, juce::Font::plain));
+    mConnectionLabel->setJustificationType (juce::Justification::centredRight);
+    mConnectionLabel->setEditable (false, false, false);
+    mConnectionLabel->setColour (juce::Label::textColourId, juce::Colour (0xfffffcfc));
+    mConnectionLabel->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
+    mConnectionLabel->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    mConnectionLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+
+    mTabs->addListener (this);
+
+    setSize (795, 435);
+
+    mParametersTab = dynamic_cast<GUIParametersTab*> (mTabs->getTabContentComponent (0));
+    mFirmwareTab = dynamic_cast<GUIFirmwareTab*> (mTabs->getTabContentComponent (1));
+}
+
+GUIEditorWindow::~GUIEditorWindow()
+{
+    mParametersTab = nullptr;
+    mFirmwareTab = nullptr;
+    mTabs = nullptr;
+    mConnectButton = nullptr;
+    mConnectionLabel = nullptr;
+}
+
+void GUIEditorWindow::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void GUIEditorWindow::resized()
+{
+    mTabs->setBounds (0, 0, 795, 435);
+    mConnectButton->setBounds (768, 0, 24, 30);
+    mConnectionLabel->setBounds (640, 2, 120, 24);
+}
+
+void GUIEditorWindow::currentTabChanged (juce::TabbedComponent*, int, const juce::String&) {}
+
+void GUIEditorWindow::buttonClicked (juce::Button* button)
+{
+    if (button == mConnectButton.get())
+        sendActionMessage ("COMI ");
+}
+
+void GUIEditorWindow::registerListener (juce::ActionListener* listener)
+{
+    auto* parameters = dynamic_cast<GUIParametersTab*> (mTabs->getTabContentComponent (0));
+    auto* firmware = dynamic_cast<GUIFirmwareTab*> (mTabs->getTabContentComponent (1));
+
+    if (parameters != nullptr)
+        parameters->registerListener (listener);
+
+    if (firmware != nullptr)
+        firmware->registerListener (listener);
+
+    if (parameters != nullptr)
+        parameters->addActionListener (listener);
+
+    if (firmware != nullptr)
+        firmware->addActionListener (listener);
+}
+
+void GUIEditorWindow::SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    mFirmwareTab->SetFirmwareVersion (a, b, c, d);
+}
+
+void GUIEditorWindow::setAftertouchCurbNum (int value) { mParametersTab->setAftertouchCurbNum (value); }
+void GUIEditorWindow::setVelocityCurbNum (int value)   { mParametersTab->setVelocityCurbNum (value); }
+void GUIEditorWindow::setLegatoState (int value)       { mParametersTab->setLegatoState (value); }
+void GUIEditorWindow::setKeyboardMode (int value)      { mParametersTab->setKeyboardMode (value); }
+void GUIEditorWindow::setArpHold (bool state)          { mParametersTab->setArpHold (state); }
+void GUIEditorWindow::setLFORetrig (bool state)        { mParametersTab->setLFORetrig (state); }
+void GUIEditorWindow::setAudioGateThreshold (int value) { mParametersTab->setAudioGateThreshold (value); }
+void GUIEditorWindow::setChannelOut (int value)        { mParametersTab->setChannelOut (value); }
+void GUIEditorWindow::setChannelIn (int value)         { mParametersTab->setChannelIn (value); }
+
+void GUIEditorWindow::setConnectedState (bool connected)
+{
+    mConnectButton->setToggleState (connected, juce::dontSendNotification);
+    mConnectionLabel->setText (connected ? "Connected" : "NOT Connected", juce::dontSendNotification);
+}

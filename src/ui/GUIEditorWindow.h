@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TabbedComponentWarp.h"
+
+class GUIParametersTab;
+class GUIFirmwareTab;
+class SwitchButton;
+
+/**
+    The main window's content: the "Configuration" and "Firmware Update" tabs, and
+    the connection lamp (the CONNECT button, which broadcasts "COMI ") with its label.
+
+    Values reach the tabs only through the setters, which never broadcast.
+*/
+class GUIEditorWindow final : public juce::Component,
+                              public TabbedComponentWarp::TabbedComponentListener,
+                              public juce::ActionBroadcaster,
+                              public juce::Button::Listener
+{
+public:
+    GUIEditorWindow();
+    ~GUIEditorWindow() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void currentTabChanged (juce::TabbedComponent* tabs, int newCurrentTabIndex,
+                            const juce::String& newCurrentTabName) override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Adds the listener to every control of both tabs that broadcasts, and to the tabs. */
+    void registerListener (juce::ActionListener* listener);
+
+    void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    void setAftertouchCurbNum (int value);
+    void setVelocityCurbNum (int value);
+    void setLegatoState (int value);
+    void setKeyboardMode (int value);
+    void setArpHold (bool state);
+    void setLFORetrig (bool state);
+    void setAudioGateThreshold (int value);
+    void setChannelOut (int value);
+    void setChannelIn (int value);
+
+    /** Lights the lamp and sets the label, without broadcasting. */
+    void setConnectedState (bool connected);
+
+    static const char* const ledoff_png;
+    static const int ledoff_pngSize;
+    static const char* const ledon_png;
+    static const int ledon_pngSize;
+
+private:
+    GUIParametersTab* mParametersTab = nullptr;
+    GUIFirmwareTab* mFirmwareTab = nullptr;
+    std::unique_ptr<TabbedComponentWarp> mTabs;
+    std::unique_ptr<SwitchButton> mConnectButton;
+    std::unique_ptr<juce::Label> mConnectionLabel;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIEditorWindow)
+};

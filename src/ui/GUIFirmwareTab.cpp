@@ -1,0 +1,84 @@
+#include "GUIFirmwareTab.h"
+
+#include "ButtonPictures.h"
+#include "GUIUpdater.h"
+#include "GUIWebLink.h"
+#include "PanelLayout.h"
+#include "ZelphoranArt.h"
+
+const char* const GUIFirmwareTab::updatePanel_backGround_png = ZelphoranArt::updatePanel_backGround_jpg;
+const int GUIFirmwareTab::updatePanel_backGround_pngSize = ZelphoranArt::updatePanel_backGround_jpgSize;
+
+namespace
+{
+std::unique_ptr<juce::Label> makeLabel (const juce::String& text, juce::Colour textColour)
+{
+    auto label = std::make_unique<juce::Label> ("new label", text);
+    label->setFont (juce::Font (15.0f, juce::Font::plain));
+    label->setJustificationType (juce::Justification::centredLeft);
+    label->setEditable (false, false, false);
+    label->setColour (juce::Label::textColourId, textColour);
+    label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    return label;
+}
+
+void place (juce::Component& child, const PanelLayout::Box& box)
+{
+    child.setBounds (box.x, box.y, box.w, box.h);
+}
+} // namespace
+
+GUIFirmwareTab::GUIFirmwareTab()
+{
+    mUpdater = std::make_unique<GUIUpdater>();
+    addAndMakeVisible (mUpdater.get());
+
+    mCaptionLabel = makeLabel ("Firmware Version:", juce::Colour (0xffffffff));
+    addAndMakeVisible (mCaptionLabel.get());
+
+    mVersionLabel = makeLabel ("Unknown", juce::Colour (0xfffffefe));
+    addAndMakeVisible (mVersionLabel.get());
+
+    mWebLink = std::make_unique<GUIWebLink>();
+    addAndMakeVisible (mWebLink.get());
+
+    mBackground = ButtonPictures::load (updatePanel_backGround_png, updatePanel_backGround_pngSize);
+
+    setSize (PanelLayout::panelWidth, PanelLayout::panelHeight);
+}
+
+GUIFirmwareTab::~GUIFirmwareTab()
+{
+    mUpdater = nullptr;
+    mCaptionLabel = nullptr;
+    mVersionLabel = nullptr;
+    mWebLink = nullptr;
+}
+
+void GUIFirmwareTab::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+    g.drawImageWithin (mBackground, 0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
+                       juce::RectanglePlacement::centred, false);
+}
+
+void GUIFirmwareTab::resized()
+{
+    place (*mUpdater, PanelLayout::updateButton);
+    place (*mCaptionLabel, PanelLayout::firmwareCaption);
+    place (*mVersionLabel, PanelLayout::firmwareVersion);
+    place (*mWebLink, PanelLayout::webLinkButton);
+}
+
+void GUIFirmwareTab::SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    const juce::String version = juce::String ((int) a) + "." + juce::String ((int) b) + "."
+                                 + juce::String ((int) c) + "." + juce::String ((int) d);
+    mVersionLabel->setText (version, juce::dontSendNotification);
+}
+
+void GUIFirmwareTab::registerListener (juce::ActionListener* listener)
+{
+    mUpdater->addActionListener (listener);
+}

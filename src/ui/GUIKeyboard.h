@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The keyboard's two levers on one transparent component: note priority
+    (Last, Low, High for values 0, 1, 2) and envelope legato (Off, On).
+
+    A click on a lever moves it and broadcasts "MKEY " or "LKEY " with the new value;
+    the setters only move the levers.
+*/
+class GUIKeyboard final : public juce::Component,
+                          public juce::ActionBroadcaster,
+                          public juce::Button::Listener
+{
+public:
+    GUIKeyboard();
+    ~GUIKeyboard() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Shows the note priority without broadcasting; a value outside 0..2 is kept but not shown. */
+    void setMode (int value);
+
+    /** Shows the legato state without broadcasting. */
+    void setLegato (bool state);
+
+    static const char* const toggleSwith3_low_png;
+    static const int toggleSwith3_low_pngSize;
+    static const char* const toggleSwith3_center_png;
+    static const int toggleSwith3_center_pngSize;
+    static const char* const toggleSwith3_high_png;
+    static const int toggleSwith3_high_pngSize;
+
+private:
+    bool mLegato = false;
+    juce::uint8 mMode = 0;
+    std::unique_ptr<juce::ImageButton> mModeLever;
+    std::unique_ptr<juce::ImageButton> mLegatoLever;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIKeyboard)
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The LFO key retrigger lever: Off (low) or On (high).
+
+    A click flips it and broadcasts "LFO  " with 0 or 1; setRetrig only moves it.
+*/
+class GUILFO final : public juce::Component,
+                     public juce::ActionBroadcaster,
+                     public juce::Button::Listener
+{
+public:
+    GUILFO();
+    ~GUILFO() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Shows the state without broadcasting. */
+    void setRetrig (bool state);
+
+    static const char* const toggleSwith3_low_png;
+    static const int toggleSwith3_low_pngSize;
+    static const char* const toggleSwith3_high_png;
+    static const int toggleSwith3_high_pngSize;
+
+private:
+    bool mValue = false;
+    std::unique_ptr<juce::ImageButton> mLever;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUILFO)
+};

@@ -1,0 +1,96 @@
+#include "GUIParametersTab.h"
+
+#include "ButtonPictures.h"
+#include "GUIAftertouchSelector.h"
+#include "GUIArpHold.h"
+#include "GUIInputGain.h"
+#include "GUIKeyboard.h"
+#include "GUILFO.h"
+#include "GUIMIDIChooser.h"
+#include "GUIVelocitySelector.h"
+#include "PanelLayout.h"
+#include "ZelphoranArt.h"
+
+const char* const GUIParametersTab::mainPanel_backGround_png4 = ZelphoranArt::mainPanel_backGround_jpg;
+const int GUIParametersTab::mainPanel_backGround_png4Size = ZelphoranArt::mainPanel_backGround_jpgSize;
+
+namespace
+{
+void place (juce::Component& child, const PanelLayout::Box& box)
+{
+    child.setBounds (box.x, box.y, box.w, box.h);
+}
+} // namespace
+
+GUIParametersTab::GUIParametersTab()
+{
+    mMidiChooser = std::make_unique<GUIMIDIChooser>();
+    addAndMakeVisible (mMidiChooser.get());
+    mInputGain = std::make_unique<GUIInputGain>();
+    addAndMakeVisible (mInputGain.get());
+    mKeyboard = std::make_unique<GUIKeyboard>();
+    addAndMakeVisible (mKeyboard.get());
+    mLFO = std::make_unique<GUILFO>();
+    addAndMakeVisible (mLFO.get());
+    mVelocity = std::make_unique<GUIVelocitySelector>();
+    addAndMakeVisible (mVelocity.get());
+    mAftertouch = std::make_unique<GUIAftertouchSelector>();
+    addAndMakeVisible (mAftertouch.get());
+    mArpHold = std::make_unique<GUIArpHold>();
+    addAndMakeVisible (mArpHold.get());
+
+    mBackground = ButtonPictures::load (mainPanel_backGround_png4, mainPanel_backGround_png4Size);
+
+    setSize (PanelLayout::panelWidth, PanelLayout::panelHeight);
+}
+
+GUIParametersTab::~GUIParametersTab()
+{
+    mMidiChooser = nullptr;
+    mInputGain = nullptr;
+    mKeyboard = nullptr;
+    mLFO = nullptr;
+    mVelocity = nullptr;
+    mAftertouch = nullptr;
+    mArpHold = nullptr;
+}
+
+void GUIParametersTab::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+    g.drawImageWithin (mBackground, 0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
+                       juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                       false);
+}
+
+void GUIParametersTab::resized()
+{
+    place (*mMidiChooser, PanelLayout::channelChooser);
+    place (*mInputGain, PanelLayout::inputGain);
+    place (*mKeyboard, PanelLayout::keyboard);
+    place (*mLFO, PanelLayout::lfo);
+    place (*mVelocity, PanelLayout::velocity);
+    place (*mAftertouch, PanelLayout::aftertouch);
+    place (*mArpHold, PanelLayout::arpHold);
+}
+
+void GUIParametersTab::registerListener (juce::ActionListener* listener)
+{
+    mMidiChooser->addActionListener (listener);
+    mInputGain->addActionListener (listener);
+    mKeyboard->addActionListener (listener);
+    mLFO->addActionListener (listener);
+    mArpHold->addActionListener (listener);
+    mVelocity->addActionListener (listener);
+    mAftertouch->addActionListener (listener);
+}
+
+void GUIParametersTab::setAudioGateThreshold (int value) { mInputGain->setAudioGateThreshold (value); }
+void GUIParametersTab::setKeyboardMode (int value)       { mKeyboard->setMode (value); }
+void GUIParametersTab::setLegatoState (int value)        { mKeyboard->setLegato (value > 0); }
+void GUIParametersTab::setLFORetrig (bool state)         { mLFO->setRetrig (state); }
+void GUIParametersTab::setArpHold (bool state)           { mArpHold->setArpHold (state); }
+void GUIParametersTab::setVelocityCurbNum (int value)    { mVelocity->setCurb (value); }
+void GUIParametersTab::setAftertouchCurbNum (int value)  { mAftertouch->setCurb (value); }
+void GUIParametersTab::setChannelIn (int value)          { mMidiChooser->setChannelIn (value); }
+void GUIParametersTab::setChannelOut (int value)         { mMidiChooser->setChannelOut (value); }

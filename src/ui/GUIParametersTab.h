@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GUIMIDIChooser;
+class GUIInputGain;
+class GUIKeyboard;
+class GUILFO;
+class GUIVelocitySelector;
+class GUIAftertouchSelector;
+class GUIArpHold;
+
+/**
+    The "Configuration" tab: the instrument's global settings as levers and knobs on
+    a printed panel. The setters move the controls without broadcasting; clicks make
+    the controls broadcast to the listeners given to registerListener.
+*/
+class GUIParametersTab final : public juce::Component,
+                               public juce::ActionBroadcaster
+{
+public:
+    GUIParametersTab();
+    ~GUIParametersTab() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** Adds the listener to every control that broadcasts. */
+    void registerListener (juce::ActionListener* listener);
+
+    void setAudioGateThreshold (int value);
+    void setKeyboardMode (int value);
+    /** Any value above 0 means legato on. */
+    void setLegatoState (int value);
+    void setLFORetrig (bool state);
+    void setArpHold (bool state);
+    void setVelocityCurbNum (int value);
+    void setAftertouchCurbNum (int value);
+    void setChannelIn (int value);
+    void setChannelOut (int value);
+
+    static const char* const mainPanel_backGround_png4;
+    static const int mainPanel_backGround_png4Size;
+
+private:
+    std::unique_ptr<GUIMIDIChooser> mMidiChooser;
+    std::unique_ptr<GUIInputGain> mInputGain;
+    std::unique_ptr<GUIKeyboard> mKeyboard;
+    std::unique_ptr<GUILFO> mLFO;
+    std::unique_ptr<GUIVelocitySelector> mVelocity;
+    std::unique_ptr<GUIAftertouchSelector> mAftertouch;
+    std::unique_ptr<GUIArpHold> mArpHold;
+    juce::Image mBackground;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIParametersTab)
+};

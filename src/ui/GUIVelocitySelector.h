@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The velocity response lever: straight line, fast-then-flat curve, slow-then-steep
+    curve (values 0, 1, 2).
+
+    A click moves it to the next position and broadcasts "VELO " with the new value;
+    setCurb only moves it.
+*/
+class GUIVelocitySelector final : public juce::Component,
+                                  public juce::ActionBroadcaster,
+                                  public juce::Button::Listener
+{
+public:
+    GUIVelocitySelector();
+    ~GUIVelocitySelector() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Shows the value without broadcasting; a value outside 0..2 is kept but not shown. */
+    void setCurb (int value);
+
+    static const char* const toggleSwith3_low_png;
+    static const int toggleSwith3_low_pngSize;
+    static const char* const toggleSwith3_center_png;
+    static const int toggleSwith3_center_pngSize;
+    static const char* const toggleSwith3_high_png;
+    static const int toggleSwith3_high_pngSize;
+
+private:
+    juce::uint8 mValue = 0;
+    std::unique_ptr<juce::ImageButton> mLever;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIVelocitySelector)
+};

@@ -1,0 +1,64 @@
+#include "MainAppWindow.h"
+
+#include "GUIEditorWindow.h"
+
+namespace
+{
+juce::String applicationName()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        return app->getApplicationName();
+
+    return "Zelphoran Connection";
+}
+} // namespace
+
+MainAppWindow::MainAppWindow()
+    : juce::DocumentWindow (applicationName(), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
+{
+    setUsingNativeTitleBar (true);
+    setResizable (false, false);
+
+    mEditorWindow = std::make_unique<GUIEditorWindow>();
+
+    // The window keeps ownership through mEditorWindow; the content takes the window's
+    // content area rather than the window taking the content's size.
+    setContentNonOwned (mEditorWindow.get(), false);
+
+    centreWithSize (793, 433);
+    setVisible (true);
+}
+
+MainAppWindow::~MainAppWindow()
+{
+    clearContentComponent();
+    mEditorWindow = nullptr;
+}
+
+void MainAppWindow::closeButtonPressed()
+{
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        app->systemRequestedQuit();
+}
+
+void MainAppWindow::registerListener (juce::ActionListener* listener)
+{
+    mEditorWindow->registerListener (listener);
+    mEditorWindow->addActionListener (listener);
+}
+
+void MainAppWindow::SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
+{
+    mEditorWindow->SetFirmwareVersion (a, b, c, d);
+}
+
+void MainAppWindow::setAftertouchCurbNum (int value)  { mEditorWindow->setAftertouchCurbNum (value); }
+void MainAppWindow::setVelocityCurbNum (int value)    { mEditorWindow->setVelocityCurbNum (value); }
+void MainAppWindow::setLegatoState (int value)        { mEditorWindow->setLegatoState (value); }
+void MainAppWindow::setKeyboardMode (int value)       { mEditorWindow->setKeyboardMode (value); }
+void MainAppWindow::setArpHold (bool state)           { mEditorWindow->setArpHold (state); }
+void MainAppWindow::setLFORetrig (bool state)         { mEditorWindow->setLFORetrig (state); }
+void MainAppWindow::setAudioGateThreshold (int value) { mEditorWindow->setAudioGateThreshold (value); }
+void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChannelOut (value); }
+void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
+void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class GUIEditorWindow;
+
+/**
+    The program's one window, titled with the application's name, fixed at
+    793 x 433, shown as soon as it is made. The application pushes values into the
+    interface through the setters here and listens to it through registerListener.
+*/
+class MainAppWindow final : public juce::DocumentWindow
+{
+public:
+    MainAppWindow();
+    ~MainAppWindow() override;
+
+    /** Quits the program. */
+    void closeButtonPressed() override;
+
+    /** Registers the listener with every control that broadcasts, and with the lamp. */
+    void registerListener (juce::ActionListener* listener);
+
+    void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    void setAftertouchCurbNum (int value);
+    void setVelocityCurbNum (int value);
+    void setLegatoState (int value);
+    void setKeyboardMode (int value);
+    void setArpHold (bool state);
+    void setLFORetrig (bool state);
+    void setAudioGateThreshold (int value);
+    void setChannelOut (int value);
+    void setChannelIn (int value);
+    void setConnectedState (bool connected);
+
+private:
+    std::unique_ptr<GUIEditorWindow> mEditorWindow;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
+};

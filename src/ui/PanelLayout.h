@@ -1,0 +1,64 @@
+#pragma once
+
+/**
+    Fixed pixel positions of the two panels.
+
+    The artwork generator prints the captions, slots and scales from these same
+    numbers, so a control always sits on its printed place.
+*/
+namespace PanelLayout
+{
+struct Box
+{
+    int x, y, w, h;
+
+    constexpr int centreX() const noexcept { return x + w / 2; }
+    constexpr Box translated (int dx, int dy) const noexcept { return { x + dx, y + dy, w, h }; }
+};
+
+constexpr int panelWidth = 795;
+constexpr int panelHeight = 420;
+
+// Configuration tab
+constexpr Box channelChooser { 80, 220, 288, 120 };
+constexpr Box inputGain { 280, 106, 29, 65 };
+constexpr Box keyboard { 381, 98, 224, 240 };
+constexpr Box lfo { 439, 106, 29, 65 };
+constexpr Box velocity { 533, 225, 29, 65 };
+constexpr Box aftertouch { 644, 225, 29, 65 };
+constexpr Box arpHold { 644, 106, 29, 65 };
+
+// Inside the keyboard component
+constexpr Box keyboardModeLever { 58, 129, 29, 65 };
+constexpr Box keyboardLegatoLever { 152, 9, 29, 65 };
+
+// Inside the channel chooser
+constexpr Box channelCombo { 72, 120, 208, 24 };
+constexpr Box receiveKnob { 168, 16, 66, 65 };
+constexpr Box transmitKnob { 42, 17, 66, 65 };
+
+// Lever and knob pictures
+constexpr int leverWidth = 29;
+constexpr int leverHeight = 65;
+constexpr int knobWidth = 66;
+constexpr int knobHeight = 65;
+constexpr int knobFrames = 17;
+
+/** The knob pointer's angle in degrees, clockwise from twelve o'clock, for frame 1..17. */
+constexpr float knobFrameAngle (int frame) noexcept
+{
+    return -150.0f + 300.0f * (float) (frame - 1) / (float) (knobFrames - 1);
+}
+
+/** Vertical centre of the lever tip inside a lever picture: 0 high, 1 centre, 2 low. */
+constexpr float leverTipY (int position) noexcept
+{
+    return position == 0 ? 12.0f : (position == 1 ? 32.5f : 53.0f);
+}
+
+// Firmware tab
+constexpr Box updateButton { 581, 228, 70, 55 };
+constexpr Box firmwareCaption { 122, 238, 128, 24 };
+constexpr Box firmwareVersion { 260, 238, 60, 26 };
+constexpr Box webLinkButton { 421, 228, 70, 55 };
+} // namespace PanelLayout

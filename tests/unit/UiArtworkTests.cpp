@@ -1,0 +1,136 @@
+// The embedded pictures: formats and sizes, and one copy of the bytes however many
+// classes carry them.
+
+#include "UiTestSupport.h"
+
+#include "ZelphoranArt.h"
+#include "ui/GUIAftertouchSelector.h"
+#include "ui/GUIArpHold.h"
+#include "ui/GUIEditorWindow.h"
+#include "ui/GUIFirmwareTab.h"
+#include "ui/GUIInputGain.h"
+#include "ui/GUIKeyboard.h"
+#include "ui/GUILFO.h"
+#include "ui/GUIMIDIChooser.h"
+#include "ui/GUIParametersTab.h"
+#include "ui/GUIUpdater.h"
+#include "ui/GUIVelocitySelector.h"
+#include "ui/GUIWebLink.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Picture
+{
+    const char* name;
+    const char* data;
+    int size;
+    int width, height;
+};
+
+bool isRgbaPng (const Picture& p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*> (p.data);
+    // Signature, then the IHDR chunk: bit depth at 24, colour type at 25 (6 = RGBA).
+    return p.size > 26 && b[0] == 0x89 && b[1] == 'P' && b[24] == 8 && b[25] == 6;
+}
+
+bool isBaselineJpeg (const Picture& p)
+{
+    const auto* b = reinterpret_cast<const unsigned char*> (p.data);
+
+    if (p.size < 4 || b[0] != 0xff || b[1] != 0xd8)
+        return false;
+
+    // Walk the markers up to the first frame header: SOF0 is baseline.
+    for (int i = 2; i + 9 < p.size;)
+    {
+        if (b[i] != 0xff)
+            return false;
+
+        const int marker = b[i + 1];
+        const int length = (b[i + 2] << 8) | b[i + 3];
+
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+            return marker == 0xc0 && b[i + 9] == 3;  // three components
+
+        i += 2 + length;
+    }
+
+    return false;
+}
+
+TEST (UiArtwork, EveryPictureHasItsFormatAndSize)
+{
+    std::vector<Picture> pngs = {
+        { "ledoff", ZelphoranArt::ledoff_png, ZelphoranArt::ledoff_pngSize, 21, 21 },
+        { "ledon", ZelphoranArt::ledon_png, ZelphoranArt::ledon_pngSize, 21, 21 },
+        { "lever low", ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize, 29, 65 },
+        { "lever centre", ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize, 29, 65 },
+        { "lever high", ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize, 29, 65 },
+        { "button down", ZelphoranArt::pushButton_down_png, ZelphoranArt::pushButton_down_pngSize, 70, 55 },
+        { "button over", ZelphoranArt::pushButton_over_png, ZelphoranArt::pushButton_over_pngSize, 70, 55 },
+        { "button up", ZelphoranArt::pushButton_up_png, ZelphoranArt::pushButton_up_pngSize, 70, 55 },
+    };
+
+    for (int frame = 1; frame <= 17; ++frame)
+    {
+        const auto name = "knob17" + juce::String (frame) + "_png";
+        int size = 0;
+        const char* data = ZelphoranArt::getNamedResource (name.toRawUTF8(), size);
+        ASSERT_NE (data, nullptr) << name;
+        pngs.push_back ({ "knob", data, size, 66, 65 });
+    }
+
+    for (const auto& p : pngs)
+    {
+        EXPECT_TRUE (isRgbaPng (p)) << p.name;
+        const auto image = UiTest::decode (p.data, p.size);
+        EXPECT_EQ (image.getWidth(), p.width) << p.name;
+        EXPECT_EQ (image.getHeight(), p.height) << p.name;
+    }
+
+    const Picture jpegs[] = {
+        { "main panel", ZelphoranArt::mainPanel_backGround_jpg, ZelphoranArt::mainPanel_backGround_jpgSize, 795, 420 },
+        { "update panel", ZelphoranArt::updatePanel_backGround_jpg, ZelphoranArt::updatePanel_backGround_jpgSize, 795, 420 },
+    };
+
+    for (const auto& p : jpegs)
+    {
+        EXPECT_TRUE (isBaselineJpeg (p)) << p.name;
+        const auto image = UiTest::decode (p.data, p.size);
+        EXPECT_EQ (image.getWidth(), p.width) << p.name;
+        EXPECT_EQ (image.getHeight(), p.height) << p.name;
+    }
+}
+
+TEST (UiArtwork, ClassesShareOneCopyOfEachPicture)
+{
+    for (const auto* low : { GUIInputGain::toggleSwith3_low_png, GUIKeyboard::toggleSwith3_low_png, GUILFO::toggleSwith3_low_png,
+                             GUIVelocitySelector::toggleSwith3_low_png, GUIAftertouchSelector::toggleSwith3_low_png,
+                             GUIArpHold::toggleSwith3_low_png })
+        EXPECT_EQ (low, ZelphoranArt::toggleSwith3_low_png);
+
+    for (const auto* high : { GUIInputGain::toggleSwith3_high_png, GUIKeyboard::toggleSwith3_high_png, GUILFO::toggleSwith3_high_png,
+                              GUIVelocitySelector::toggleSwith3_high_png, GUIAftertouchSelector::toggleSwith3_high_png,
+                              GUIArpHold::toggleSwith3_high_png })
+        EXPECT_EQ (high, ZelphoranArt::toggleSwith3_high_png);
+
+    for (const auto* centre : { GUIInputGain::toggleSwith3_center_png, GUIKeyboard::toggleSwith3_center_png,
+                                GUIVelocitySelector::toggleSwith3_center_png, GUIAftertouchSelector::toggleSwith3_center_png })
+        EXPECT_EQ (centre, ZelphoranArt::toggleSwith3_center_png);
+
+    EXPECT_EQ (GUIUpdater::pushButton_down_png, GUIWebLink::pushButton_down_png);
+    EXPECT_EQ (GUIUpdater::pushButton_over_png, GUIWebLink::pushButton_over_png);
+    EXPECT_EQ (GUIUpdater::pushButton_up_png, GUIWebLink::pushButton_up_png);
+    EXPECT_EQ (GUIUpdater::pushButton_up_pngSize, GUIWebLink::pushButton_up_pngSize);
+
+    EXPECT_EQ (GUIMIDIChooser::knob171_png, ZelphoranArt::knob171_png);
+    EXPECT_EQ (GUIMIDIChooser::knob1717_pngSize, ZelphoranArt::knob1717_pngSize);
+    EXPECT_EQ (GUIEditorWindow::ledon_png, ZelphoranArt::ledon_png);
+    EXPECT_EQ (GUIParametersTab::mainPanel_backGround_png4, ZelphoranArt::mainPanel_backGround_jpg);
+    EXPECT_EQ (GUIParametersTab::mainPanel_backGround_png4Size, ZelphoranArt::mainPanel_backGround_jpgSize);
+    EXPECT_EQ (GUIFirmwareTab::updatePanel_backGround_png, ZelphoranArt::updatePanel_backGround_jpg);
+}
+} // namespace
