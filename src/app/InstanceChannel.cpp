@@ -8,6 +8,7 @@ namespace
 {
 constexpr int magic = 0x5a454c50; // "ZELP"
 const char* const lockName = "juceAppLock_Zelphoran Connection";
+const juce::String prefix ("launched:");
 
 /** The second launch's end of the pipe: it only sends. */
 class Sender final : public juce::InterprocessConnection
@@ -52,7 +53,9 @@ public:
 
     void messageReceived (const juce::MemoryBlock& message) override
     {
-        handler (message.toString());
+        const auto text = message.toString();
+        if (text.startsWith (prefix))
+            handler (text.substring (prefix.length()));
     }
 
 private:
@@ -91,7 +94,9 @@ bool InstanceChannel::passToRunningInstance (const juce::String& commandLine)
     Sender connection;
     if (connection.connectToPipe (pipePath(), 2000))
     {
-        juce::MemoryBlock message (commandLine.toRawUTF8(), commandLine.getNumBytesAsUTF8());
+        // Never empty: the connection drops messages without bytes.
+        const auto text = prefix + commandLine;
+        juce::MemoryBlock message (text.toRawUTF8(), text.getNumBytesAsUTF8());
         connection.sendMessage (message);
         connection.disconnect();
     }

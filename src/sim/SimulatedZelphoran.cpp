@@ -132,6 +132,12 @@ void SimulatedZelphoran::dropNextAnswers (int n)
     answersToDrop = juce::jmax (0, n);
 }
 
+void SimulatedZelphoran::ignoreRequest (unsigned char requestCommand)
+{
+    const juce::ScopedLock sl (lock);
+    ignoredRequests.push_back (requestCommand);
+}
+
 void SimulatedZelphoran::setActiveSensingPeriodMs (int ms)
 {
     {
@@ -354,6 +360,9 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 
     if (command > 0 && isSetCommand ((unsigned char) (command - 1)))
     {
+        if (std::find (ignoredRequests.begin(), ignoredRequests.end(), command) != ignoredRequests.end())
+            return;
+
         if (answersToDrop > 0)
         {
             --answersToDrop;

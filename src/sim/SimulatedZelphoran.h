@@ -81,6 +81,8 @@ public:
     void setSilent (bool silent);
     /** Leaves the next n get requests unanswered. */
     void dropNextAnswers (int n);
+    /** Never answers the get request with this command byte. */
+    void ignoreRequest (unsigned char requestCommand);
     /** Active Sensing period in ms; 0 stops it. Default 100. */
     void setActiveSensingPeriodMs (int ms);
 
@@ -159,6 +161,7 @@ private:
     int answerDelayMs = 0;
     bool silent = false;
     int answersToDrop = 0;
+    std::vector<unsigned char> ignoredRequests;
     int activeSensingPeriodMs = 100;
     double nextActiveSensing = 0;
 

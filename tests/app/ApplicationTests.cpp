@@ -1,0 +1,343 @@
+#include "AppFixture.h"
+
+#include "FirmwareTestSupport.h"
+
+namespace
+{
+using Bytes = std::vector<unsigned char>;
+
+std::atomic<juce::uint32> fakeNow { 0 };
+juce::uint32 fakeClock() { return fakeNow.load(); }
+
+Bytes lastFrame (const SimulatedZelphoran& instrument)
+{
+    auto received = instrument.getReceived();
+    return received.empty() ? Bytes() : FirmwareTest::bytesOf (received.back());
+}
+
+const std::vector<int> readOrder { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 };
+} // namespace
+
+TEST_F (AppFixture, StartUpConnectsShowsTheVersionAndReadsTheNineSettingsInOrder)
+{
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::channelIn, 16);
+    sim.setSetting (SimulatedZelphoran::channelOut, 2);
+    sim.setSetting (SimulatedZelphoran::audioGateThreshold, 1);
+    sim.setSetting (SimulatedZelphoran::lfoRetrig, 1);
+    sim.setSetting (SimulatedZelphoran::arpHold, 0);
+    sim.setSetting (SimulatedZelphoran::keyboardMode, 2);
+    sim.setSetting (SimulatedZelphoran::legato, 1);
+    sim.setSetting (SimulatedZelphoran::velocityCurve, 1);
+    sim.setSetting (SimulatedZelphoran::aftertouchCurve, 2);
+
+    start();
+
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_EQ (firmwareText(), "1.0.2.1");
+    EXPECT_EQ (getRequests(), readOrder);
+    EXPECT_TRUE (desktop.boxes.empty());
+
+    auto& w = window();
+    auto* chooser = UiTest::find<GUIMIDIChooser> (w);
+    ASSERT_NE (chooser, nullptr);
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*chooser, { 168, 16, 66, 65 }),
+                        GUIMIDIChooser::knob171_png, GUIMIDIChooser::knob171_pngSize));   // All
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*chooser, { 42, 17, 66, 65 }),
+                        GUIMIDIChooser::knob174_png, GUIMIDIChooser::knob174_pngSize));   // channel 3
+
+    auto lever = [&] (juce::Component* owner) { return owner != nullptr ? UiTest::onlyButton (*owner) : nullptr; };
+    EXPECT_TRUE (shows (lever (UiTest::find<GUIInputGain> (w)), GUIInputGain::toggleSwith3_center_png,
+                        GUIInputGain::toggleSwith3_center_pngSize));
+    EXPECT_TRUE (shows (lever (UiTest::find<GUILFO> (w)), GUILFO::toggleSwith3_high_png, GUILFO::toggleSwith3_high_pngSize));
+    EXPECT_TRUE (shows (lever (UiTest::find<GUIArpHold> (w)), GUIArpHold::toggleSwith3_low_png,
+                        GUIArpHold::toggleSwith3_low_pngSize));
+    EXPECT_TRUE (shows (lever (UiTest::find<GUIVelocitySelector> (w)), GUIVelocitySelector::toggleSwith3_center_png,
+                        GUIVelocitySelector::toggleSwith3_center_pngSize));
+    EXPECT_TRUE (shows (lever (UiTest::find<GUIAftertouchSelector> (w)), GUIAftertouchSelector::toggleSwith3_low_png,
+                        GUIAftertouchSelector::toggleSwith3_low_pngSize));
+
+    auto* keyboard = UiTest::find<GUIKeyboard> (w);
+    ASSERT_NE (keyboard, nullptr);
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*keyboard, { 58, 129, 29, 65 }),
+                        GUIKeyboard::toggleSwith3_high_png, GUIKeyboard::toggleSwith3_high_pngSize));
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*keyboard, { 152, 9, 29, 65 }),
+                        GUIKeyboard::toggleSwith3_high_png, GUIKeyboard::toggleSwith3_high_pngSize));
+}
+
+TEST_F (AppFixture, WithoutAnInstrumentEverySearchIsFollowedByTheRetryBoxUntilTheUserGivesUp)
+{
+    plugInstrument().setSilent (true);
+    desktop.answerNext ({ true, true, true, false });
+
+    start();
+
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (identityRequests(), 8);   // four searches of two requests each
+    ASSERT_EQ (desktop.boxes.size(), 5u);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_TRUE (desktop.boxes[(size_t) i].okCancel);
+        EXPECT_EQ (desktop.boxes[(size_t) i].title, "No instrument found");
+        EXPECT_TRUE (desktop.boxes[(size_t) i].message.endsWith ("\n\nDo you want to retry ?"));
+    }
+    EXPECT_EQ (desktop.boxes[4].message, "Editing is disabled until a valid connection is made.");
+    EXPECT_EQ (desktop.boxes[4].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    EXPECT_TRUE (getRequests().empty());
+}
+
+TEST_F (AppFixture, ClicksAndSettingCodesWriteTheInstrument)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    // A setting change waits for the instrument's first sign of life on the new connection.
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mLastActiveSense.load() != 0; }));
+
+    UiTest::click (*UiTest::onlyButton (*UiTest::find<GUILFO> (window())));
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
+
+    auto* chooser = UiTest::find<GUIMIDIChooser> (window());
+    UiTest::click (*UiTest::find<juce::ImageButton> (*chooser, { 168, 16, 66, 65 }));
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::channelIn) == 1; }));
+
+    app->actionListenerCallback ("MIN  16");
+    auto frame = lastFrame (sim);
+    ASSERT_EQ (frame.size(), 11u);
+    frame[6] = 0;   // the request counter
+    EXPECT_EQ (frame, (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x05, 0x10, 0xf7 }));
+
+    app->actionListenerCallback ("MOUT 300");
+    EXPECT_EQ (lastFrame (sim)[9], 44);
+    EXPECT_TRUE (desktop.boxes.empty());
+}
+
+TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.setActiveSensingPeriodMs (0);
+    juce::Thread::sleep (50);                  // let an Active Sensing on its way arrive
+    Clock::setSource (&fakeClock);
+
+    app->mLastActiveSense = 1000;
+    fakeNow = 1300;
+    app->actionListenerCallback ("LFO  1");
+    EXPECT_EQ (lastFrame (sim)[9], 1);
+
+    app->mLastActiveSense = 0xffffffffu - 95;  // 96 ms before the wrap, now 50 ms after it
+    fakeNow = 50;
+    app->actionListenerCallback ("LFO  0");
+    EXPECT_EQ (lastFrame (sim)[9], 0);
+    EXPECT_TRUE (desktop.boxes.empty());
+
+    const auto sent = sim.getReceived().size();
+    app->mLastActiveSense = 1000;
+    fakeNow = 1301;
+    app->actionListenerCallback ("LFO  1");
+    EXPECT_EQ (sim.getReceived().size(), sent);
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+    EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
+
+    // Not connected: nothing is sent and nothing is shown.
+    app->actionListenerCallback ("LFO  1");
+    app->actionListenerCallback ("XXXXX");
+    EXPECT_EQ (sim.getReceived().size(), sent);
+    EXPECT_EQ (desktop.boxes.size(), 1u);
+}
+
+TEST_F (AppFixture, AnUnknownCodeWithAStaleActiveSensingClosesTheConnection)
+{
+    auto& sim = plugInstrument();
+    start();
+    sim.setActiveSensingPeriodMs (0);
+    juce::Thread::sleep (50);
+    Clock::setSource (&fakeClock);
+    app->mLastActiveSense = 5000;
+    fakeNow = 5400;
+
+    app->actionListenerCallback ("HELLO");
+
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+}
+
+TEST_F (AppFixture, AnUnansweredThirdReadStopsTheReadAndClosesTheConnection)
+{
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::channelIn, 4);
+    sim.setSetting (SimulatedZelphoran::channelOut, 9);
+    sim.ignoreRequest (0x0a);
+
+    start();
+
+    EXPECT_EQ (getRequests(), (std::vector<int> { 0x06, 0x08, 0x0a }));
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Update error"));
+    EXPECT_EQ (desktop.boxes[0].message, "Unable to communicate with Zelphoran. Closing connection !");
+
+    auto* chooser = UiTest::find<GUIMIDIChooser> (window());
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*chooser, { 168, 16, 66, 65 }),
+                        GUIMIDIChooser::knob176_png, GUIMIDIChooser::knob176_pngSize));
+    EXPECT_TRUE (shows (UiTest::find<juce::ImageButton> (*chooser, { 42, 17, 66, 65 }),
+                        GUIMIDIChooser::knob1711_png, GUIMIDIChooser::knob1711_pngSize));
+}
+
+TEST (FirmwareVersionRule, OffersTheUpdateForEvery0xAnd100x)
+{
+    const struct { unsigned char a, b, c, d; bool outdated; } cases[] = {
+        { 1, 0, 0, 9, true }, { 0, 9, 9, 9, true }, { 1, 0, 1, 0, false },
+        { 1, 0, 2, 1, false }, { 1, 1, 0, 0, false }, { 2, 0, 0, 0, false },
+    };
+    for (auto c : cases)
+        EXPECT_EQ (zelphoranEditorApplication::isFirmwareOutdated (c.a, c.b, c.c, c.d), c.outdated)
+            << (int) c.a << "." << (int) c.b << "." << (int) c.c << "." << (int) c.d;
+}
+
+TEST_F (AppFixture, DecliningTheOfferKeepsTheConnectionWithoutReading)
+{
+    plugInstrument().setFirmwareVersion (1, 0, 0, 9);
+    desktop.answerNext ({ false });
+
+    start();
+
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (firmwareText(), "1.0.0.9");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware version"));
+    EXPECT_EQ (desktop.boxes[0].message,
+               "The firmware version is outdated. Would you like to update the firmware to the latest version?");
+    EXPECT_TRUE (getRequests().empty());
+}
+
+TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentAndReconnectsWithoutReading)
+{
+    juce::TemporaryFile file (".zfw");
+    const auto image = FirmwareTest::makeImage (3000);
+    FirmwareTest::writeFirmwareFile (file.getFile(), image);
+    zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
+
+    auto& sim = plugInstrument();
+    sim.setFirmwareVersion (1, 0, 0, 9);
+    sim.setRebootDelayMs (200);
+    desktop.answerNext ({ true });
+    // The user restarts the instrument before closing the completion box.
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+            sim.restart();
+    };
+
+    start();
+
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware version", "Firmware update: complete"));
+    EXPECT_EQ (sim.getRebootCount(), 1);
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (firmwareText(), "1.0.2.1");
+    EXPECT_TRUE (getRequests().empty());
+}
+
+TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
+{
+    juce::TemporaryFile file (".zfw");
+    const auto image = FirmwareTest::makeImage (500);
+    FirmwareTest::writeFirmwareFile (file.getFile(), image);
+    zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
+
+    auto& sim = plugInstrument();
+    sim.startInLoader();
+    desktop.answerNext ({ false });
+    start();
+    ASSERT_FALSE (app->mConnected);
+
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+            sim.restart();
+    };
+    app->actionListenerCallback ("FIRM ");
+
+    EXPECT_EQ (sim.getRebootCount(), 0);
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_EQ (desktop.titles()[2], "Firmware update: complete");
+    EXPECT_TRUE (app->mConnected);
+}
+
+TEST_F (AppFixture, FirmWithTheFileMissingShowsNothingAndSearchesAgain)
+{
+    auto missing = juce::File::createTempFile (".zfw");
+    zelphoranEditorApplication::setFirmwareFileForTesting (missing);
+
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    const int searches = identityRequests();
+
+    app->actionListenerCallback ("FIRM ");
+
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (identityRequests(), searches + 1);   // only the new search, no update detection
+    EXPECT_EQ (sim.getRebootCount(), 0);
+    EXPECT_TRUE (app->mConnected);
+    missing.deleteFile();
+}
+
+TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadLeavesOneCleanRead)
+{
+    auto& sim = plugInstrument();
+    sim.setAnswerDelayMs (40);
+    sim.setSetting (SimulatedZelphoran::aftertouchCurve, 2);
+
+    // CONNECT arrives while the third setting is being read.
+    struct PressConnect final : juce::Timer
+    {
+        std::function<bool()> due;
+        std::function<void()> press;
+        void timerCallback() override
+        {
+            if (due())
+            {
+                stopTimer();
+                press();
+            }
+        }
+    } connect;
+    connect.due = [&] { return app != nullptr && app->mConnected && getRequests().size() == 3; };
+    connect.press = [&] { app->actionListenerCallback ("COMI "); };
+    connect.startTimer (1);
+    start();
+
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+
+    // The nested read ran whole; the outer one stopped where CONNECT came in.
+    auto requests = getRequests();
+    ASSERT_EQ (requests.size(), 12u);
+    EXPECT_EQ (std::vector<int> (requests.end() - 9, requests.end()), readOrder);
+    EXPECT_TRUE (shows (UiTest::onlyButton (*UiTest::find<GUIAftertouchSelector> (window())),
+                        GUIAftertouchSelector::toggleSwith3_low_png, GUIAftertouchSelector::toggleSwith3_low_pngSize));
+}
+
+TEST_F (AppFixture, ClosingTheWindowQuitsAndShutdownClosesTheConnection)
+{
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    ASSERT_EQ (service.getNumOpenInputs(), 1);
+
+    window().closeButtonPressed();
+    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+
+    app->shutdown();
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (service.getNumOpenInputs(), 0);
+    EXPECT_EQ (service.getNumOpenOutputs(), 0);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+}
