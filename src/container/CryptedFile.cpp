@@ -1,0 +1,94 @@
+#include "CryptedFile.h"
+
+#include "LPC23XXCrypter.h"
+#include "platform/DesktopServices.h"
+
+#include <cstring>
+#include <limits>
+
+CryptedFile::CryptedFile (juce::String const& path, juce::String const& key)
+    : mFile (path)
+{
+    const auto utf8 = key.toRawUTF8();
+    mKeyLength = (int) std::strlen (utf8);
+    mKey.calloc ((size_t) mKeyLength + 1);
+    std::memcpy (mKey.get(), utf8, (size_t) mKeyLength);
+
+    open();
+}
+
+CryptedFile::~CryptedFile()
+{
+    mStream.reset();
+    mPayload.reset();
+    mKey.free();
+}
+
+juce::MemoryInputStream* CryptedFile::getCryptedInputStream()
+{
+    if (mPayload == nullptr)
+        return nullptr;
+
+    if (mStream == nullptr)
+        mStream = std::make_unique<juce::MemoryInputStream> (mPayload->getData(), mPayload->getSize(), false);
+
+    return mStream.get();
+}
+
+void CryptedFile::fail (const juce::String& title, const juce::String& message)
+{
+    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void CryptedFile::open()
+{
+    if (! mFile.existsAsFile())
+    {
+        // Something else by that name (a folder) cannot be read and must not be replaced.
+        if (mFile.exists() || mFile.create().failed())
+            fail ("Loading error", "Unable to open the data file.");
+        return;
+    }
+
+    juce::FileInputStream in (mFile);
+    if (! in.openedOk())
+    {
+        fail ("Loading error", "Unable to open the data file.");
+        return;
+    }
+
+    // The stream reads in int-sized steps; a file beyond that cannot be a firmware image.
+    const auto size = in.getTotalLength();
+    juce::HeapBlock<unsigned char> buffer;
+    if (size >= 0 && size <= (juce::int64) std::numeric_limits<int>::max())
+        buffer.malloc ((size_t) juce::jmax ((juce::int64) 1, size));
+
+    if (buffer == nullptr)
+    {
+        fail ("Loading error", "Unable to allocate memory for this data file.");
+        return;
+    }
+
+    const auto length = (int) size;
+    if (in.read (buffer.get(), length) != length)
+    {
+        // A file that changed under us: deciphering what was not read would check garbage.
+        fail ("Loading error", "Unable to open the data file.");
+        return;
+    }
+
+    LPC23XXCrypter crypter (reinterpret_cast<unsigned char*> (mKey.get()), mKeyLength);
+    crypter.uncypherData (buffer.get(), length);
+
+    // A file too short for the header and separator cannot be one of ours, and the
+    // comparison must not read beyond what the file held.
+    if (length < mKeyLength + 1 || std::memcmp (buffer.get(), mKey.get(), (size_t) mKeyLength) != 0)
+    {
+        buffer.free();
+        fail ("Checking error", "This file is not an kesmond crypted firmware file.");
+        return;
+    }
+
+    const auto payloadStart = (size_t) mKeyLength + 1;
+    mPayload = std::make_unique<juce::MemoryBlock> (buffer.get() + payloadStart, (size_t) length - payloadStart);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+/**
+    An enciphered file container: the key as plain header, one separator byte, then
+    the payload, all enciphered with the key (see LPC23XXCrypter).
+
+    The constructor reads, deciphers and checks the whole file, telling the user of
+    every failure in a message box; afterwards the payload, if the file was accepted,
+    is offered as an input stream. A missing file is created empty, without a word:
+    the caller then simply has nothing to read.
+*/
+class CryptedFile final
+{
+public:
+    /** Opens the file at the full path with the key. */
+    CryptedFile (juce::String const& path, juce::String const& key);
+
+    ~CryptedFile();
+
+    /** The payload as a stream, or nullptr when no file was accepted. Every call
+        returns the same stream, where the last reader left it; it belongs to the
+        container. */
+    juce::MemoryInputStream* getCryptedInputStream();
+
+private:
+    void open();
+    void fail (const juce::String& title, const juce::String& message);
+
+    juce::File mFile;
+    std::unique_ptr<juce::MemoryBlock> mPayload;
+    // Reads mPayload in place, so it is declared after it and destroyed first.
+    std::unique_ptr<juce::MemoryInputStream> mStream;
+    juce::HeapBlock<char> mKey;
+    int mKeyLength = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CryptedFile)
+};

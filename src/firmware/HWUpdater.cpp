@@ -1,0 +1,122 @@
+#include "HWUpdater.h"
+
+#include "HWUpdaterMidiCallback.h"
+#include "HWUpdaterUpdateWindow.h"
+#include "container/CryptedFile.h"
+#include "container/FirmwareKey.h"
+#include "platform/DesktopServices.h"
+#include "protocol/HWDetector.h"
+
+LPC23XXUpdater HWUpdater::mUpdater;
+HWUpdater::MidiCallback HWUpdater::mCallBack;
+std::unique_ptr<MidiInputPort> HWUpdater::mInput;
+std::unique_ptr<MidiOutputPort> HWUpdater::mOutput;
+
+const char* const HWUpdater::givenUpMessage =
+    "The firmware was not completely transferred, and the Zelphoran stays in its firmware loader, "
+    "so the update can be run again.";
+
+namespace
+{
+constexpr int reconnectAttempts = 5;
+constexpr int settleMs = 100;
+
+bool findInstrument()
+{
+    const bool found = HWDetector::findHardware (&HWUpdater::mCallBack, &HWUpdater::mInput, &HWUpdater::mOutput);
+
+    // Both ports are needed from here on; half a pair is no instrument.
+    if (found && HWUpdater::mInput != nullptr && HWUpdater::mOutput != nullptr)
+        return true;
+
+    return false;
+}
+} // namespace
+
+void HWUpdater::closePorts()
+{
+    if (mInput != nullptr)
+        mInput->stop();
+
+    mOutput.reset();
+    mInput.reset();
+}
+
+bool HWUpdater::prepareHardware()
+{
+    HWDetector::setLookedAfterFamily (0x04, 0x00);
+    HWDetector::setLookedAfterMember (0x01, 0x01);
+
+    if (findInstrument())
+    {
+        mUpdater.Reboot (mOutput.get());
+        closePorts();
+
+        for (int attempt = 0; attempt < reconnectAttempts; ++attempt)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+            HWDetector::setLookedAfterMember (0x01, 0x03);
+
+            if (findInstrument())
+                return true;
+
+            closePorts();
+        }
+
+        return false;
+    }
+
+    closePorts();
+
+    // An instrument already in its loader: a given-up update left it there.
+    HWDetector::setLookedAfterMember (0x01, 0x03);
+    if (findInstrument())
+        return true;
+
+    closePorts();
+    return false;
+}
+
+bool HWUpdater::Update (juce::File* firmwareFile)
+{
+    if (firmwareFile == nullptr)
+        return false;
+
+    CryptedFile container (firmwareFile->getFullPathName(), FirmwareKey::getKey());
+    auto* stream = container.getCryptedInputStream();
+    if (stream == nullptr)
+        return false;
+
+    if (! prepareHardware())
+    {
+        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+                                                   "Unable to prepare the zelphoran for update.\n"
+                                                   "Please check your connections.");
+        return false;
+    }
+
+    const bool started = mUpdater.StartUpdate (mOutput.get(), stream);
+    if (started)
+    {
+        UpdateWindow window;
+        // Priority 5 of the old integer scale is JUCE 7's normal priority.
+        window.runThread (juce::Thread::Priority::normal);
+    }
+
+    // Cancelled, or the window went for another reason: the worker must be gone
+    // before the port it sends through and the stream it reads.
+    mUpdater.abandon();
+    closePorts();
+
+    if (! (started && mUpdater.HasCompleted()))
+    {
+        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+                                                   givenUpMessage);
+        return false;
+    }
+
+    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Firmware update: complete",
+                                               "The firmware has been successfully updated!\n"
+                                               " Please reboot your Zelphoran, then only press OK.");
+    return true;
+}

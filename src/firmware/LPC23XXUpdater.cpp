@@ -1,0 +1,262 @@
+#include "LPC23XXUpdater.h"
+
+#include "protocol/SysexData.h"
+
+namespace
+{
+constexpr unsigned char commandReboot = 0x00;
+constexpr unsigned char commandStart = 0x01;
+constexpr unsigned char commandEnd = 0x02;
+constexpr unsigned char commandData = 0x03;
+constexpr unsigned char headerValue = 0x01;
+
+constexpr juce::uint8 statusAccepted = 0x00;
+constexpr juce::uint8 statusAcceptedEmpty = 0xfd;
+constexpr juce::uint8 statusRejected = 0xfe;
+constexpr juce::uint8 statusRejectedToo = 0xff;
+
+constexpr int maxWaitStepMs = 200;
+}
+
+std::atomic<int> LPC23XXUpdater::ackTimeoutMs { LPC23XXUpdater::defaultAckTimeoutMs };
+
+LPC23XXUpdater::LPC23XXUpdater() : juce::Thread ("LPC23XX updater")
+{
+}
+
+LPC23XXUpdater::~LPC23XXUpdater()
+{
+    // The thread base's destructor would come too late: the members are gone by then.
+    stopThread (-1);
+}
+
+void LPC23XXUpdater::setAckTimeoutMs (int ms) noexcept
+{
+    ackTimeoutMs = ms > 0 ? ms : defaultAckTimeoutMs;
+}
+
+bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* stream)
+{
+    if (mUpdating.load (std::memory_order_acquire) || output == nullptr || stream == nullptr)
+        return false;
+
+    // The worker of the last upload has cleared mUpdating but may not have returned
+    // yet; a thread that still runs cannot be started again.
+    waitForThreadToExit (-1);
+
+    mStream = stream;
+    mMidiOutput = output;
+
+    const auto total = stream->getTotalLength();
+    const auto position = stream->getPosition();
+    const auto n = (juce::uint64) (total > position ? total - position : 0);
+    const auto packets = (juce::int64) (n / packetSize + (n % packetSize != 0 ? 1 : 0));
+    mPacketsTotal = packets;
+    mPacketsLeft = packets;
+
+    mExpectedCounter = 0;
+    mAckStatus = 0;
+    mAckReceived = false;
+    mCompleted = false;
+    mRejectionsInARow = 0;
+    mLastSendTime = juce::Time::getMillisecondCounter();
+
+    // Set before the start message goes out, so that an instant answer is not dropped.
+    mUpdating.store (true, std::memory_order_release);
+    SendStartMsg();
+
+    // Priority 5 of the old integer scale is JUCE 7's normal priority.
+    startThread (juce::Thread::Priority::normal);
+    return true;
+}
+
+bool LPC23XXUpdater::IsUpdating() const noexcept
+{
+    return mUpdating.load (std::memory_order_acquire);
+}
+
+bool LPC23XXUpdater::HasCompleted() const noexcept
+{
+    return mCompleted.load (std::memory_order_acquire);
+}
+
+double LPC23XXUpdater::GetProgression() const noexcept
+{
+    if (! IsUpdating())
+        return 1.0;
+
+    const auto total = mPacketsTotal.load (std::memory_order_relaxed);
+    const auto left = mPacketsLeft.load (std::memory_order_relaxed);
+
+    // An empty image has no packets to count: nothing is done until it has ended.
+    if (total <= 0)
+        return 0.0;
+
+    return juce::jlimit (0.0, 1.0, (double) (total - left) / (double) total);
+}
+
+void LPC23XXUpdater::AckReceived (const juce::MidiMessage& message)
+{
+    if (! mUpdating.load (std::memory_order_acquire))
+        return;
+
+    // Anything longer than a frame, or too short to hold the counter, the length and
+    // the command, cannot be an acknowledgement.
+    SysexData data;
+    if (! data.fill (message) || data.mFrameLength < 9)
+        return;
+
+    if (data.mFrame[6] != mExpectedCounter.load (std::memory_order_acquire))
+        return;
+
+    int length = data.mFrame[7];
+    if (length > packetSize)
+        return;
+
+    juce::uint8 status = statusAcceptedEmpty;
+    if (length != 0)
+    {
+        // The decoder's result is not consulted: a packed length that does not fit
+        // leaves the cleared buffer (status 00), a bad checksum still gives its byte.
+        unsigned char decoded[packetSize];
+        data.DecodeData (decoded, length, 9, data.mFrameLength - 11);
+        status = decoded[0];
+    }
+
+    mAckStatus.store (status, std::memory_order_relaxed);
+    mAckCounter.store (data.mFrame[6], std::memory_order_relaxed);
+    mAckReceived.store (true, std::memory_order_release);
+    notify();
+}
+
+void LPC23XXUpdater::Reboot (MidiOutputPort* output)
+{
+    if (output == nullptr)
+        return;
+
+    SysexBuilder::static_request_counter = 0;
+    const SysexBuilder frame (commandReboot, nullptr, 0, headerValue, false);
+    output->sendMessageNow (frame.toMidiMessage());
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWaitMs;
+    for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0;
+         now = juce::Time::getMillisecondCounter())
+        juce::Thread::sleep ((int) juce::jmin ((juce::uint32) 50, end - now));
+}
+
+void LPC23XXUpdater::abandon()
+{
+    if (isThreadRunning())
+        stopThread (-1);
+}
+
+void LPC23XXUpdater::run()
+{
+    while (! threadShouldExit() && mPacketsLeft.load (std::memory_order_relaxed) >= 0)
+    {
+        if (mAckReceived.load (std::memory_order_acquire))
+        {
+            HandleAck();
+            continue;
+        }
+
+        const auto elapsed = (int) (juce::Time::getMillisecondCounter() - mLastSendTime);
+        const auto timeout = ackTimeoutMs.load (std::memory_order_relaxed);
+        if (elapsed >= timeout)
+        {
+            giveUp();
+            break;
+        }
+
+        wait (juce::jmin (maxWaitStepMs, timeout - elapsed));
+    }
+
+    mLastPacket.reset();
+    mUpdating.store (false, std::memory_order_release);
+}
+
+void LPC23XXUpdater::HandleAck()
+{
+    // Cleared before the status is read, so an acknowledgement written after this
+    // point is seen as a new one.
+    mAckReceived.store (false, std::memory_order_release);
+    const auto status = mAckStatus.load (std::memory_order_relaxed);
+
+    if (mAckCounter.load (std::memory_order_relaxed) != mExpectedCounter.load (std::memory_order_relaxed))
+        return;
+
+    if (status == statusAccepted || status == statusAcceptedEmpty)
+    {
+        mRejectionsInARow = 0;
+        if (mPacketsLeft.load (std::memory_order_relaxed) > 0)
+            SendNextPacket();
+        else
+            SendEndOfUpdateMsg();
+    }
+    else if (status == statusRejected || status == statusRejectedToo)
+    {
+        if (++mRejectionsInARow >= maxRejectionsInARow)
+            giveUp();
+        else
+            ResendLastPacket();
+    }
+}
+
+void LPC23XXUpdater::SendNextPacket()
+{
+    unsigned char buffer[packetSize];
+    const int length = mStream->read (buffer, packetSize);
+
+    // The stream ended before its declared length: nothing more can be sent.
+    if (length <= 0)
+    {
+        giveUp();
+        return;
+    }
+
+    mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
+    mLastPacket.reset();
+    mLastPacket = std::make_unique<SysexBuilder> (commandData, buffer, (unsigned char) length, headerValue, true);
+    send (*mLastPacket);
+    mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
+}
+
+void LPC23XXUpdater::ResendLastPacket()
+{
+    if (mLastPacket != nullptr)
+        send (*mLastPacket);
+    else
+        SendStartMsg();
+}
+
+void LPC23XXUpdater::SendEndOfUpdateMsg()
+{
+    mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
+    mLastPacket.reset();
+
+    const SysexBuilder frame (commandEnd, nullptr, 0, headerValue, false);
+    send (frame);
+    mCompleted.store (true, std::memory_order_release);
+    mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
+}
+
+void LPC23XXUpdater::SendStartMsg()
+{
+    // The start message always carries counter 0, the first time and when it is
+    // sent again after a rejection.
+    SysexBuilder::static_request_counter = 0;
+    mExpectedCounter.store (0, std::memory_order_release);
+    const SysexBuilder frame (commandStart, nullptr, 0, headerValue, false);
+    send (frame);
+}
+
+void LPC23XXUpdater::send (const SysexBuilder& frame)
+{
+    mLastSendTime = juce::Time::getMillisecondCounter();
+    mMidiOutput->sendMessageNow (frame.toMidiMessage());
+}
+
+void LPC23XXUpdater::giveUp()
+{
+    mPacketsLeft.store (-1, std::memory_order_relaxed);
+}

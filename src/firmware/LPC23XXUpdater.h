@@ -1,0 +1,97 @@
+#pragma once
+
+#include "midi/MidiOutputPort.h"
+#include "protocol/SysexBuilder.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <memory>
+
+/**
+    Uploads a firmware image to the instrument's firmware loader, on a thread of its
+    own ("LPC23XX updater").
+
+    Stop and wait: a start message, then the image in data packets of at most 28
+    bytes (7-bit packed), each sent when the previous message was acknowledged with
+    its request counter, a rejected packet sent again unchanged, and finally the
+    end-of-update message, which is not answered.
+
+    The upload never waits for ever: it is given up when no matching
+    acknowledgement came for the acknowledgement time-out (10 s), when the same
+    message was rejected 16 times in a row, or when abandon() is called. A given-up
+    upload leaves the instrument in its loader, where the next update finds it.
+*/
+class LPC23XXUpdater final : private juce::Thread
+{
+public:
+    static constexpr int packetSize = 28;
+    static constexpr int maxRejectionsInARow = 16;
+    static constexpr int defaultAckTimeoutMs = 10000;
+    static constexpr int rebootWaitMs = 5000;
+
+    LPC23XXUpdater();
+    ~LPC23XXUpdater() override;
+
+    /** Starts uploading what is left of stream through output; false, sending nothing,
+        while an upload runs. Both stay the caller's and must live until IsUpdating()
+        has turned false. Call on the message thread. */
+    bool StartUpdate (MidiOutputPort* output, juce::InputStream* stream);
+
+    /** True from StartUpdate until the upload has ended, completed or given up. */
+    bool IsUpdating() const noexcept;
+
+    /** The part of the data packets sent, 0 to 1; 1 while no upload runs. */
+    double GetProgression() const noexcept;
+
+    /** Takes an acknowledgement (command byte 04); called on the MIDI input thread. */
+    void AckReceived (const juce::MidiMessage& message);
+
+    /** Sends the reboot-into-update-mode message, then blocks the calling thread for
+        5 seconds while the instrument restarts. */
+    void Reboot (MidiOutputPort* output);
+
+    /** True when the last upload ended with its end-of-update message. */
+    bool HasCompleted() const noexcept;
+
+    /** Gives the running upload up and returns once the worker has stopped, so that
+        the port and the stream may then go. Does nothing while no upload runs. */
+    void abandon();
+
+    /** How long the worker waits for a matching acknowledgement before giving up.
+        Tests shorten it; 0 or less restores the default. */
+    static void setAckTimeoutMs (int ms) noexcept;
+
+private:
+    void run() override;
+    void HandleAck();
+    void SendNextPacket();
+    void ResendLastPacket();
+    void SendEndOfUpdateMsg();
+    void SendStartMsg();
+    void send (const SysexBuilder& frame);
+    void giveUp();
+
+    juce::InputStream* mStream = nullptr;
+    MidiOutputPort* mMidiOutput = nullptr;
+    std::unique_ptr<SysexBuilder> mLastPacket;
+    std::atomic<bool> mUpdating { false };
+    std::atomic<bool> mAckReceived { false };
+    std::atomic<juce::uint8> mAckStatus { 0 };
+    std::atomic<juce::int64> mPacketsLeft { -1 };
+    std::atomic<juce::int64> mPacketsTotal { 0 };
+    std::atomic<int> mExpectedCounter { 0 };
+    // The counter of the acknowledgement in mAckStatus: a late duplicate of the
+    // previous acknowledgement, taken just before the next packet went out, must not
+    // count for that packet.
+    std::atomic<int> mAckCounter { -1 };
+
+    // Worker-side bookkeeping of the give-up rules.
+    std::atomic<bool> mCompleted { false };
+    juce::uint32 mLastSendTime = 0;
+    int mRejectionsInARow = 0;
+
+    static std::atomic<int> ackTimeoutMs;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LPC23XXUpdater)
+};

@@ -1,0 +1,241 @@
+#include "FirmwareTestSupport.h"
+#include "firmware/HWUpdater.h"
+#include "platform/ScriptedDesktopServices.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+using namespace FirmwareTest;
+
+namespace
+{
+const juce::String firmwareName ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+
+/** Clicks the "Cancel" button of the upload's progress window once it is shown. */
+class CancelClicker final : private juce::Timer
+{
+public:
+    CancelClicker() { startTimer (20); }
+    ~CancelClicker() override { stopTimer(); }
+
+    bool clicked = false;
+
+private:
+    void timerCallback() override
+    {
+        auto* window = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+        if (window == nullptr || window->getName() != "Firmware update:")
+            return;
+
+        for (auto* child : window->getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Cancel")
+            {
+                stopTimer();
+                clicked = true;
+                button->triggerClick();
+                return;
+            }
+        }
+    }
+};
+
+class FirmwareUpdate : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folder;
+    juce::File dir;
+    juce::File firmware;
+    juce::MemoryBlock payload;
+    VirtualMidiService service;
+    std::unique_ptr<SimulatedZelphoran> instrument;
+    ScriptedDesktopServices boxes;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE ((dir = folder.getFile()).createDirectory());
+        firmware = dir.getChildFile (firmwareName);
+        payload = makeImage (300 * 28 + 11);
+        writeFirmwareFile (firmware, payload);
+
+        MidiService::setCurrent (&service);
+        instrument = std::make_unique<SimulatedZelphoran> (service);
+        instrument->setRebootDelayMs (1000);
+    }
+
+    void TearDown() override
+    {
+        instrument.reset();
+        MidiService::setCurrent (nullptr);
+        dir.deleteRecursively();
+    }
+
+    int countReceived (std::function<bool (const std::vector<unsigned char>&)> matches) const
+    {
+        int n = 0;
+        for (auto& m : instrument->getReceived())
+            n += matches (bytesOf (m)) ? 1 : 0;
+        return n;
+    }
+
+    int rebootMessages() const
+    {
+        const std::vector<unsigned char> reboot { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
+        return countReceived ([&] (auto& b) { return b == reboot; });
+    }
+
+    int identityRequests() const
+    {
+        const std::vector<unsigned char> request { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+        return countReceived ([&] (auto& b) { return b == request; });
+    }
+
+    void expectNoPortOpen()
+    {
+        EXPECT_EQ (HWUpdater::mInput, nullptr);
+        EXPECT_EQ (HWUpdater::mOutput, nullptr);
+        EXPECT_EQ (service.getNumOpenInputs(), 0);
+        EXPECT_EQ (service.getNumOpenOutputs(), 0);
+        EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
+    }
+
+    void expectOneBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+    {
+        ASSERT_EQ (boxes.boxes.size(), 1u) << boxes.titles().joinIntoString (", ");
+        EXPECT_EQ (boxes.boxes[0].icon, icon);
+        EXPECT_EQ (boxes.boxes[0].title, title);
+        EXPECT_EQ (boxes.boxes[0].message, message);
+    }
+
+    void expectGivenUp()
+    {
+        expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error", HWUpdater::givenUpMessage);
+        EXPECT_FALSE (instrument->isUploadComplete());
+        EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::loader);
+    }
+};
+} // namespace
+
+TEST_F (FirmwareUpdate, FromNormalFirmwareRebootsFindsTheLoaderAndUploads)
+{
+    // The file the build made beside the programs, when there is one: the real thing.
+    const auto demo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (firmwareName);
+    if (demo.existsAsFile())
+    {
+        ASSERT_TRUE (demo.copyFileTo (firmware));
+        juce::MemoryBlock plain;
+        juce::MemoryBlock fileBytes;
+        firmware.loadFileAsData (fileBytes);
+        payload = juce::MemoryBlock (static_cast<const char*> (fileBytes.getData()) + 25, fileBytes.getSize() - 25);
+    }
+
+    EXPECT_TRUE (HWUpdater::Update (&firmware));
+
+    expectOneBox (juce::MessageBoxIconType::InfoIcon, "Firmware update: complete",
+                  "The firmware has been successfully updated!\n Please reboot your Zelphoran, then only press OK.");
+    EXPECT_EQ (instrument->getRebootCount(), 1);
+    EXPECT_EQ (rebootMessages(), 1);
+    EXPECT_TRUE (instrument->isUploadComplete());
+    if (! demo.existsAsFile())
+    {
+        EXPECT_EQ (instrument->getUploadedImage(), payload);
+    }
+    else
+    {
+        EXPECT_EQ (instrument->getUploadedImage().getSize(), payload.getSize());
+    }
+    expectNoPortOpen();
+}
+
+TEST_F (FirmwareUpdate, InstrumentAlreadyInItsLoaderIsUpdatedWithoutReboot)
+{
+    instrument->startInLoader();
+
+    EXPECT_TRUE (HWUpdater::Update (&firmware));
+
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Firmware update: complete"));
+    EXPECT_EQ (rebootMessages(), 0);
+    EXPECT_EQ (instrument->getUploadedImage(), payload);
+    expectNoPortOpen();
+}
+
+TEST_F (FirmwareUpdate, NoInstrumentFailsAfterTwoDetections)
+{
+    instrument->setSilent (true);
+
+    EXPECT_FALSE (HWUpdater::Update (&firmware));
+
+    expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+                  "Unable to prepare the zelphoran for update.\nPlease check your connections.");
+    EXPECT_EQ (identityRequests(), 4); // two per silent port and detection
+    EXPECT_EQ (rebootMessages(), 0);
+    expectNoPortOpen();
+}
+
+TEST_F (FirmwareUpdate, InvalidOrMissingFileEndsBeforeAnyDetection)
+{
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        juce::StringArray titles;
+    };
+    for (auto& c : { Case { "invalid", true, juce::StringArray ("Checking error") },
+                     Case { "missing", false, juce::StringArray() } })
+    {
+        SCOPED_TRACE (c.name);
+        boxes.boxes.clear();
+        instrument->clearReceived();
+
+        firmware.deleteFile();
+        if (c.exists)
+            firmware.replaceWithText ("certainly not a firmware file");
+
+        EXPECT_FALSE (HWUpdater::Update (&firmware));
+        EXPECT_EQ (boxes.titles(), c.titles);
+        EXPECT_TRUE (instrument->getReceived().empty());
+        EXPECT_TRUE (firmware.existsAsFile());
+        if (! c.exists)
+        {
+            EXPECT_EQ (firmware.getSize(), 0);
+        }
+        expectNoPortOpen();
+    }
+}
+
+TEST_F (FirmwareUpdate, InstrumentGoneSilentIsGivenUpWithItsBox)
+{
+    const ScopedAckTimeout timeout (500);
+    instrument->startInLoader();
+    instrument->unplugAfterPacket (120);
+
+    EXPECT_FALSE (HWUpdater::Update (&firmware));
+
+    expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error", HWUpdater::givenUpMessage);
+    EXPECT_EQ (instrument->getDataPacketsReceived(), 120);
+    expectNoPortOpen();
+}
+
+TEST_F (FirmwareUpdate, CancelGivesTheUploadUp)
+{
+    const ScopedAckTimeout timeout (600000); // only Cancel can end this upload
+    instrument->startInLoader();
+    instrument->setAckFault (20, SimulatedZelphoran::AckFault::drop);
+
+    CancelClicker clicker;
+    EXPECT_FALSE (HWUpdater::Update (&firmware));
+
+    EXPECT_TRUE (clicker.clicked);
+    expectGivenUp();
+    EXPECT_EQ (instrument->getDataPacketsReceived(), 20);
+    expectNoPortOpen();
+
+    // The instrument stayed in its loader: the next update finds it there and completes.
+    boxes.boxes.clear();
+    instrument->clearReceived();
+    EXPECT_TRUE (HWUpdater::Update (&firmware));
+    EXPECT_EQ (boxes.titles(), juce::StringArray ("Firmware update: complete"));
+    EXPECT_EQ (rebootMessages(), 0);
+    EXPECT_EQ (instrument->getUploadedImage(), payload);
+    expectNoPortOpen();
+}

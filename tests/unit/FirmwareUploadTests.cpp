@@ -1,0 +1,284 @@
+#include "FirmwareTestSupport.h"
+#include "protocol/SysexBuilder.h"
+#include "protocol/SysexPacking.h"
+
+#include <gtest/gtest.h>
+
+using namespace FirmwareTest;
+
+namespace
+{
+std::vector<juce::MidiMessage> dataPackets (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<juce::MidiMessage> packets;
+    for (auto& m : messages)
+        if (m.getRawDataSize() > 8 && m.getRawData()[8] == 0x03)
+            packets.push_back (m);
+    return packets;
+}
+
+/** An updater sending into a recording port, acknowledged by hand. */
+struct ManualRig
+{
+    LPC23XXUpdater updater;
+    RecordingOutput output;
+    juce::MemoryBlock image;
+    std::unique_ptr<juce::MemoryInputStream> stream;
+
+    explicit ManualRig (size_t size) : image (makeImage (size))
+    {
+        stream = std::make_unique<juce::MemoryInputStream> (image, false);
+    }
+
+    ~ManualRig() { updater.abandon(); }
+
+    bool start() { return updater.StartUpdate (&output, stream.get()); }
+
+    /** Acknowledges and waits for the next message to go out. */
+    juce::MidiMessage answer (const juce::MidiMessage& ack)
+    {
+        const auto before = output.count();
+        updater.AckReceived (ack);
+        EXPECT_TRUE (waitUntil ([&] { return output.count() > before; }));
+        return output.sent().back();
+    }
+
+    /** Gives an acknowledgement that must be ignored; the short time-out then ends the
+        upload, after which nothing more can have gone out. */
+    void ignored (const juce::MidiMessage& ack)
+    {
+        const auto before = output.count();
+        updater.AckReceived (ack);
+        ASSERT_TRUE (waitUntil ([&] { return ! updater.IsUpdating(); }));
+        EXPECT_EQ (output.count(), before);
+        EXPECT_FALSE (updater.HasCompleted());
+    }
+};
+} // namespace
+
+TEST (FirmwareUpload, ImagesOfEverySizeArriveByteIdentical)
+{
+    struct Case
+    {
+        size_t size;
+        std::vector<int> packetLengths; // empty: only checked by count
+        int packets;
+    };
+    const Case cases[] = {
+        { 0, {}, 0 },
+        { 1, { 1 }, 1 },
+        { 28, { 28 }, 1 },
+        { 29, { 28, 1 }, 2 },
+        { 57, { 28, 28, 1 }, 3 },
+        { 400 * 28 - 5, {}, 400 },
+    };
+
+    LoaderRig rig;
+    for (auto& c : cases)
+    {
+        rig.instrument.clearReceived();
+        const auto image = makeImage (c.size, (juce::uint32) c.size + 3);
+        ASSERT_TRUE (rig.upload (image)) << c.size;
+
+        ASSERT_TRUE (waitUntil ([&] { return rig.instrument.isUploadComplete(); })) << c.size;
+        EXPECT_EQ (rig.instrument.getUploadedImage(), image) << c.size;
+
+        const auto received = rig.instrument.getReceived();
+        ASSERT_EQ (received.size(), (size_t) c.packets + 2) << c.size;
+
+        // Start with counter 0, packet k with k mod 128, end with (total + 1) mod 128.
+        EXPECT_EQ (bytesOf (received.front()),
+                   (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x01, 0xf7 }));
+        for (int k = 1; k <= c.packets; ++k)
+        {
+            const auto& m = received[(size_t) k];
+            ASSERT_EQ (m.getRawData()[8], 0x03);
+            ASSERT_EQ (m.getRawData()[6], k % 128) << "packet " << k;
+            const int length = m.getRawData()[7];
+            EXPECT_EQ (m.getRawDataSize(), 11 + sysexPackedSize (length));
+            if (! c.packetLengths.empty())
+            {
+                EXPECT_EQ (length, c.packetLengths[(size_t) k - 1]);
+            }
+        }
+        EXPECT_EQ (bytesOf (received.back()),
+                   (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01,
+                                                 (unsigned char) ((c.packets + 1) % 128), 0x00, 0x02, 0xf7 }));
+        EXPECT_EQ (rig.updater.GetProgression(), 1.0);
+    }
+}
+
+TEST (FirmwareUpload, OnlyTheBytesFromTheStreamPositionOnAreSent)
+{
+    LoaderRig rig;
+    const auto image = makeImage (40);
+    juce::MemoryInputStream stream (image, false);
+    stream.setPosition (10);
+
+    ASSERT_TRUE (rig.updater.StartUpdate (rig.output.get(), &stream));
+    ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+    EXPECT_TRUE (rig.updater.HasCompleted());
+    EXPECT_EQ (rig.instrument.getUploadedImage(), juce::MemoryBlock (image.begin() + 10, 30));
+}
+
+TEST (FirmwareUpload, RejectedPacketGoesOutUnchangedUntilSixteenRejectionsInARow)
+{
+    struct Case
+    {
+        int rejections;
+        bool completes;
+    };
+    for (auto c : { Case { 2, true }, Case { 15, true }, Case { 16, false } })
+    {
+        LoaderRig rig;
+        rig.instrument.rejectPacket (3, c.rejections);
+        const auto image = makeImage (5 * 28);
+
+        EXPECT_EQ (rig.upload (image), c.completes) << c.rejections;
+
+        const auto packets = dataPackets (rig.instrument.getReceived());
+        const int sendsOfThird = juce::jmin (c.rejections + 1, LPC23XXUpdater::maxRejectionsInARow);
+        ASSERT_GE (packets.size(), (size_t) (2 + sendsOfThird));
+        for (int i = 0; i < sendsOfThird; ++i)
+            EXPECT_EQ (bytesOf (packets[(size_t) (2 + i)]), bytesOf (packets[2])) << "send " << i;
+
+        if (c.completes)
+        {
+            EXPECT_EQ (rig.instrument.getUploadedImage(), image);
+        }
+        else
+        {
+            EXPECT_EQ (packets.size(), (size_t) (2 + sendsOfThird));
+        }
+    }
+}
+
+TEST (FirmwareUpload, AcknowledgementsThatMustBeIgnoredLeaveTheUploadWaiting)
+{
+    const ScopedAckTimeout timeout (300);
+
+    for (auto fault : { SimulatedZelphoran::AckFault::drop, SimulatedZelphoran::AckFault::wrongCounter,
+                        SimulatedZelphoran::AckFault::garble, SimulatedZelphoran::AckFault::oversized })
+    {
+        LoaderRig rig;
+        rig.instrument.setAckFault (4, fault);
+
+        // Nothing after packet 4 goes out, and the upload is given up, not hung.
+        EXPECT_FALSE (rig.upload (makeImage (10 * 28))) << (int) fault;
+        EXPECT_FALSE (rig.updater.IsUpdating());
+        EXPECT_EQ (rig.instrument.getDataPacketsReceived(), 4) << (int) fault;
+        EXPECT_FALSE (rig.instrument.isUploadComplete());
+    }
+}
+
+TEST (FirmwareUpload, ReplyToEachAcknowledgement)
+{
+    const ScopedAckTimeout timeout (300);
+
+    auto withLength = [] (int counter, int length, std::vector<unsigned char> packed)
+    {
+        std::vector<unsigned char> frame { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, (unsigned char) counter,
+                                           (unsigned char) length, 0x04 };
+        frame.insert (frame.end(), packed.begin(), packed.end());
+        frame.push_back (0xf7);
+        return juce::MidiMessage (frame.data(), (int) frame.size(), 0.0);
+    };
+
+    // Payload length 0 is accepted: packet 1 goes out.
+    {
+        ManualRig rig (60);
+        ASSERT_TRUE (rig.start());
+        const auto next = rig.answer (withLength (0, 0, {}));
+        EXPECT_EQ (next.getRawData()[8], 0x03);
+        EXPECT_EQ (next.getRawData()[6], 1);
+    }
+    // A packed length that does not fit byte 7 reads as status 00: accepted.
+    {
+        ManualRig rig (60);
+        ASSERT_TRUE (rig.start());
+        const auto next = rig.answer (withLength (0, 1, { 0x7f, 0x7f, 0x7f }));
+        EXPECT_EQ (next.getRawData()[8], 0x03);
+    }
+    // Status FD is accepted; FE and FF send the start message again with counter 0.
+    {
+        ManualRig rig (60);
+        ASSERT_TRUE (rig.start());
+        const auto start = bytesOf (rig.output.sent().front());
+        EXPECT_EQ (bytesOf (rig.answer (ackFrame (0, 0xfe))), start);
+        EXPECT_EQ (bytesOf (rig.answer (ackFrame (0, 0xff))), start);
+        const auto first = rig.answer (ackFrame (0, 0xfd));
+        EXPECT_EQ (first.getRawData()[6], 1);
+
+        // A rejected data packet: the same bytes, the progress unchanged.
+        const auto progress = rig.updater.GetProgression();
+        EXPECT_NEAR (progress, 1.0 / 3.0, 1e-12);
+        EXPECT_EQ (bytesOf (rig.answer (ackFrame (1, 0xfe))), bytesOf (first));
+        EXPECT_EQ (rig.updater.GetProgression(), progress);
+    }
+
+    struct Ignored
+    {
+        const char* name;
+        juce::MidiMessage ack;
+    };
+    std::vector<unsigned char> longFrame (49, 0x00);
+    longFrame[0] = 0xf0;
+    longFrame[6] = 0x00;
+    longFrame[8] = 0x04;
+    longFrame[48] = 0xf7;
+    const Ignored cases[] = {
+        { "wrong counter, status 00", ackFrame (5, 0x00) },
+        { "status 42", ackFrame (0, 0x42) },
+        { "declared payload of 29 bytes", withLength (0, 29, std::vector<unsigned char> (33, 0)) },
+        { "longer than a frame", juce::MidiMessage (longFrame.data(), 49, 0.0) },
+        { "too short for byte 8", juce::MidiMessage (longFrame.data(), 8, 0.0) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ManualRig rig (60);
+        ASSERT_TRUE (rig.start());
+        rig.ignored (c.ack);
+    }
+}
+
+TEST (FirmwareUpload, StartUpdateDuringAnUploadReturnsFalseAndSendsNothing)
+{
+    ManualRig rig (60);
+    EXPECT_EQ (rig.updater.GetProgression(), 1.0);
+    ASSERT_TRUE (rig.start());
+    EXPECT_EQ (rig.updater.GetProgression(), 0.0);
+
+    juce::MemoryInputStream other (rig.image, false);
+    EXPECT_FALSE (rig.updater.StartUpdate (&rig.output, &other));
+    EXPECT_EQ (rig.output.count(), 1u);
+
+    // Given up by hand: the worker is gone when abandon returns.
+    rig.updater.abandon();
+    EXPECT_FALSE (rig.updater.IsUpdating());
+    EXPECT_FALSE (rig.updater.HasCompleted());
+    EXPECT_EQ (rig.updater.GetProgression(), 1.0);
+}
+
+TEST (FirmwareUpload, EndOfUpdateEndsTheWorkerWithoutAnAnswer)
+{
+    ManualRig rig (28);
+    ASSERT_TRUE (rig.start());
+    rig.answer (ackFrame (0, 0x00));
+    EXPECT_EQ (rig.updater.GetProgression(), 1.0);
+    const auto end = rig.answer (ackFrame (1, 0x00));
+    EXPECT_EQ (bytesOf (end), (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x02, 0x00, 0x02, 0xf7 }));
+    ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+    EXPECT_TRUE (rig.updater.HasCompleted());
+}
+
+TEST (FirmwareUpload, RebootMessageCarriesCounterZero)
+{
+    RecordingOutput output;
+    SysexBuilder::static_request_counter = 77;
+    LPC23XXUpdater updater;
+    updater.Reboot (&output);
+    ASSERT_EQ (output.count(), 1u);
+    EXPECT_EQ (bytesOf (output.sent()[0]),
+               (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 }));
+}
