@@ -1,0 +1,100 @@
+#include "HWDetector.h"
+
+#include "HWDetectorDetectionWindow.h"
+#include "midi/MidiService.h"
+
+unsigned char HWDetector::mFamily1 = 0;
+unsigned char HWDetector::mFamily2 = 0;
+unsigned char HWDetector::mMember1 = 0;
+unsigned char HWDetector::mMember2 = 0;
+unsigned char HWDetector::mID = 1;
+unsigned char HWDetector::mSoftRev1 = 0;
+unsigned char HWDetector::mSoftRev2 = 0;
+unsigned char HWDetector::mSoftRev3 = 0;
+unsigned char HWDetector::mSoftRev4 = 0;
+int HWDetector::mFoundIn = 0;
+int HWDetector::mFoundOut = 0;
+bool HWDetector::mFound = false;
+juce::CriticalSection HWDetector::mutex;
+
+void HWDetector::setLookedAfterFamily (unsigned char family1, unsigned char family2)
+{
+    mFamily1 = family1;
+    mFamily2 = family2;
+}
+
+void HWDetector::setLookedAfterMember (unsigned char member1, unsigned char member2)
+{
+    mMember1 = member1;
+    mMember2 = member2;
+}
+
+void HWDetector::getSoftwareRev (unsigned char& rev1, unsigned char& rev2,
+                                 unsigned char& rev3, unsigned char& rev4)
+{
+    rev1 = mSoftRev1;
+    rev2 = mSoftRev2;
+    rev3 = mSoftRev3;
+    rev4 = mSoftRev4;
+}
+
+void HWDetector::sendIdRequest (MidiOutputPort* output)
+{
+    if (output == nullptr)
+        return;
+
+    // Universal Non-Real-Time, to every device (7F), General Information, Identity Request.
+    const unsigned char request[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+    output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request), 0.0));
+}
+
+bool HWDetector::findHardware (MidiInputPortCallback* callback,
+                               std::unique_ptr<MidiInputPort>* input,
+                               std::unique_ptr<MidiOutputPort>* output)
+{
+    const juce::ScopedLock sl (mutex);
+
+    {
+        DetectionWindow window;
+        // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
+        window.runThread (juce::Thread::Priority::normal);
+    } // the window's inputs are stopped and closed here, before the instrument's are reopened
+
+    std::unique_ptr<MidiInputPort> foundInput;
+    std::unique_ptr<MidiOutputPort> foundOutput;
+
+    // A reply that came through no input of ours (mFoundIn -1) leaves nothing to listen to.
+    if (mFound && mFoundIn >= 0 && callback != nullptr)
+    {
+        auto& service = MidiService::current();
+        foundInput = service.openInput (mFoundIn, callback);
+        foundOutput = service.openOutput (mFoundOut);
+
+        // Callers use both ports as soon as they get true: half a connection is none.
+        if (foundInput == nullptr || foundOutput == nullptr)
+        {
+            foundInput.reset();
+            foundOutput.reset();
+        }
+        else
+        {
+            // Started only once both are there, so the caller's callback never hears
+            // from a connection that is then taken back.
+            foundInput->start();
+        }
+    }
+
+    const bool connected = foundInput != nullptr;
+
+    if (input != nullptr)
+    {
+        if (*input != nullptr)
+            (*input)->stop();
+        *input = std::move (foundInput);
+    }
+
+    if (output != nullptr)
+        *output = std::move (foundOutput);
+
+    return connected;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "midi/MidiInputPort.h"
+#include "midi/MidiInputPortCallback.h"
+#include "midi/MidiOutputPort.h"
+
+#include <memory>
+
+/**
+    Finds the Zelphoran among the computer's MIDI ports with the standard MIDI
+    Identity Request, behind a modal progress window.
+
+    Every input is opened and listened to; the request goes to one output after the
+    other until an Identity Reply with the looked-for manufacturer, family and member
+    codes and an accepted device ID arrives. Only static members: never instantiated.
+*/
+class HWDetector final
+{
+public:
+    class MidiCallback;
+    class DetectionWindow;
+
+    HWDetector() = delete;
+
+    /** The family code that a reply must carry (04 00 for the Zelphoran). */
+    static void setLookedAfterFamily (unsigned char family1, unsigned char family2);
+
+    /** The member code that a reply must carry: 01 01 in the normal firmware, 01 03 in
+        the firmware loader. */
+    static void setLookedAfterMember (unsigned char member1, unsigned char member2);
+
+    /** The four firmware version bytes of the last accepted reply. */
+    static void getSoftwareRev (unsigned char& rev1, unsigned char& rev2,
+                                unsigned char& rev3, unsigned char& rev4);
+
+    /** Sends F0 7E 7F 06 01 F7 through the port at once. */
+    static void sendIdRequest (MidiOutputPort* output);
+
+    /** Searches for the instrument behind a modal progress window (call on the message
+        thread). On success the instrument's input has been opened with the callback and
+        started, its output opened, both stored through the pointers (the caller owns
+        them) and the result is true. Otherwise both are null and the result is false:
+        also when the instrument was found but its ports could not be opened again. */
+    static bool findHardware (MidiInputPortCallback* callback,
+                              std::unique_ptr<MidiInputPort>* input,
+                              std::unique_ptr<MidiOutputPort>* output);
+
+    static unsigned char mFamily1, mFamily2;
+    static unsigned char mMember1, mMember2;
+    static unsigned char mID;
+    static unsigned char mSoftRev1, mSoftRev2, mSoftRev3, mSoftRev4;
+    static int mFoundIn;
+    static int mFoundOut;
+    static bool mFound;
+    static juce::CriticalSection mutex;
+};

@@ -1,0 +1,132 @@
+#include "HWDetectorDetectionWindow.h"
+
+#include "midi/MidiService.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr int attemptsPerPort = 5;
+constexpr int looksPerAttempt = 10;
+constexpr int lookIntervalMs = 100;
+} // namespace
+
+HWDetector::DetectionWindow::DetectionWindow()
+    : juce::ThreadWithProgressWindow ("Checking connection with Zelphoran synthesizer",
+                                      true, false, 10000, juce::String())
+{
+    setStatusMessage ("Please wait...");
+
+    auto& service = MidiService::current();
+    mOutputNames = service.getOutputDeviceNames();
+    mInputNames = service.getInputDeviceNames();
+
+    for (int i = 0; i < mInputNames.size(); ++i)
+    {
+        if (auto port = service.openInput (i, &mCallback))
+        {
+            port->start();
+            mOpenInputs.push_back ({ i, std::move (port) });
+        }
+        else
+        {
+            std::printf ("Unable to open %i \n", i);
+            std::fflush (stdout);
+        }
+    }
+}
+
+HWDetector::DetectionWindow::~DetectionWindow()
+{
+    // The worker reads mOpenInputs and mCallback: it goes first.
+    stopThread (10000);
+
+    for (auto& input : mOpenInputs)
+        input.port->stop();
+
+    mOpenInputs.clear();
+}
+
+void HWDetector::DetectionWindow::run()
+{
+    setProgress (0.0);
+    mFound = false;
+
+    const int numOutputs = mOutputNames.size();
+    if (numOutputs == 0)
+        return;
+
+    const double step = 1.0 / (attemptsPerPort * numOutputs);
+    double progressSoFar = 0.0;
+
+    for (int o = 0; o < numOutputs && ! threadShouldExit(); ++o)
+        if (tryOutput (o, step, progressSoFar))
+            return;
+}
+
+bool HWDetector::DetectionWindow::tryOutput (int outputIndex, double step, double& progressSoFar)
+{
+    auto output = MidiService::current().openOutput (outputIndex);
+    if (output == nullptr)
+    {
+        progressSoFar += attemptsPerPort * step;
+        setProgress (progressSoFar);
+        return false;
+    }
+
+    // Once per port: the device ID and source of a reply to an earlier port stay.
+    mCallback.mAnswered.store (false, std::memory_order_release);
+
+    for (int attempt = 0; attempt < attemptsPerPort; ++attempt)
+    {
+        sendIdRequest (output.get());
+
+        bool answered = false;
+        for (int look = 0; look < looksPerAttempt && ! answered; ++look)
+        {
+            if (threadShouldExit())
+                return false;
+
+            sleep (lookIntervalMs);
+            answered = mCallback.mAnswered.load (std::memory_order_acquire);
+        }
+
+        if (! answered)
+        {
+            progressSoFar += step;
+            setProgress (progressSoFar);
+            // No reply to this port is taken any more; the next attempt looks only once.
+            mCallback.mAnswered.store (true, std::memory_order_release);
+            continue;
+        }
+
+        const auto deviceId = mCallback.mReplyDeviceId.load (std::memory_order_relaxed);
+
+        if (deviceId == 0xff)
+        {
+            progressSoFar += (attemptsPerPort - attempt) * step;
+            setProgress (progressSoFar);
+            return false;
+        }
+
+        if (deviceId == mID || deviceId == 0x7f)
+        {
+            mFoundIn = deviceIndexOf (mCallback.mReplySource.load (std::memory_order_relaxed));
+            mFoundOut = outputIndex;
+            mFound = true;
+            return true;
+        }
+
+        // The right kind of instrument under another device ID: ask again, no progress.
+    }
+
+    return false;
+}
+
+int HWDetector::DetectionWindow::deviceIndexOf (MidiInputPort* port) const
+{
+    for (auto& input : mOpenInputs)
+        if (input.port.get() == port)
+            return input.deviceIndex;
+    return -1;
+}

@@ -1,0 +1,136 @@
+#include "HWMessages.h"
+
+#include <juce_events/juce_events.h>
+
+std::atomic<bool> HWMessages::mWaitResponse { false };
+std::atomic<unsigned char> HWMessages::mWaitedSysexCommand { 0 };
+std::atomic<unsigned char> HWMessages::mResponse { 0 };
+juce::CriticalSection HWMessages::mutex;
+int HWMessages::mWaitNumber = 0;
+juce::WaitableEvent HWMessages::mAnswerArrived;
+
+//==============================================================================
+void HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x05, v); }
+void HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { sendSetting (o, 0x07, v); }
+void HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { sendSetting (o, 0x09, v); }
+void HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { sendSetting (o, 0x0b, v); }
+void HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { sendSetting (o, 0x0d, v); }
+void HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x0f, v); }
+void HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { sendSetting (o, 0x11, v); }
+void HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { sendSetting (o, 0x13, v); }
+void HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { sendSetting (o, 0x25, v); }
+
+// The instrument answers request 2k with the set command 2k - 1 of the same setting.
+bool HWMessages::getChannelIn (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, 0x06, 0x05, v); }
+bool HWMessages::getChannelOut (MidiOutputPort* o, unsigned char* v)         { return requestSetting (o, 0x08, 0x07, v); }
+bool HWMessages::getAudioGateThreshold (MidiOutputPort* o, unsigned char* v) { return requestSetting (o, 0x0a, 0x09, v); }
+bool HWMessages::getKeyboardMode (MidiOutputPort* o, unsigned char* v)       { return requestSetting (o, 0x0c, 0x0b, v); }
+bool HWMessages::getLegatoState (MidiOutputPort* o, unsigned char* v)        { return requestSetting (o, 0x0e, 0x0d, v); }
+bool HWMessages::getLFORetrig (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, 0x10, 0x0f, v); }
+bool HWMessages::getVelocityCurbNum (MidiOutputPort* o, unsigned char* v)    { return requestSetting (o, 0x12, 0x11, v); }
+bool HWMessages::getAftertouchCurbNum (MidiOutputPort* o, unsigned char* v)  { return requestSetting (o, 0x14, 0x13, v); }
+bool HWMessages::getArpHold (MidiOutputPort* o, unsigned char* v)            { return requestSetting (o, 0x26, 0x25, v); }
+
+//==============================================================================
+void HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
+{
+    const juce::ScopedLock sl (mutex);
+
+    if (output == nullptr)
+        return;
+
+    SysexBuilder frame (command, &value, 1, 0x01, false);
+    output->sendMessageNow (frame.toMidiMessage());
+}
+
+bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char request,
+                                 unsigned char answer, unsigned char* value)
+{
+    const juce::ScopedLock sl (mutex);
+
+    if (output == nullptr)
+        return false;
+
+    SysexBuilder frame (request, nullptr, 0, 0x01, false);
+    return SndSysexAndWaitNotEncMsg (output, &frame, answer, value);
+}
+
+bool HWMessages::SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder* frame,
+                                           unsigned char answerCommand, unsigned char* value)
+{
+    const juce::ScopedLock sl (mutex);
+
+    if (output == nullptr || frame == nullptr || frame->mFrameLength <= 0)
+        return false;
+
+    const int waitNumber = ++mWaitNumber;
+    mWaitedSysexCommand.store (answerCommand, std::memory_order_relaxed);
+    mWaitResponse.store (true, std::memory_order_release);
+    mAnswerArrived.reset();
+
+    output->sendMessageNow (frame->toMidiMessage());
+
+    if (! waitForAnswer (waitNumber))
+        return false;
+
+    if (value != nullptr)
+        *value = mResponse.load (std::memory_order_relaxed);
+    return true;
+}
+
+bool HWMessages::waitForAnswer (int waitNumber)
+{
+    auto* messageManager = juce::MessageManager::getInstance();
+    const bool onMessageThread = messageManager->isThisTheMessageThread();
+    const double deadline = juce::Time::getMillisecondCounterHiRes() + answerTimeoutMs;
+
+    // Alternates a wait of at most a millisecond, which the answer cuts short, with a
+    // slice of message-loop work: the interface stays alive, and an answer is taken
+    // within microseconds of its arrival instead of at the end of a slice.
+    for (;;)
+    {
+        mAnswerArrived.wait (1);
+        if (! mWaitResponse.load (std::memory_order_acquire))
+            return true;
+
+        // A loop that is quitting returns at once: keep the pace without it.
+        if (onMessageThread && ! messageManager->runDispatchLoopUntil (1))
+            juce::Thread::sleep (1);
+
+        // A read started by an event handled in the loop has taken the request state
+        // over; whatever is in mResponse now is that read's answer, not ours.
+        if (mWaitNumber != waitNumber)
+            return false;
+
+        if (! mWaitResponse.load (std::memory_order_acquire))
+            return true;
+
+        if (juce::Time::getMillisecondCounterHiRes() >= deadline)
+            break;
+    }
+
+    // Cleared here unless the answer came between the last look and now; after this,
+    // a late answer finds the wait over and is ignored.
+    return ! mWaitResponse.exchange (false, std::memory_order_acq_rel);
+}
+
+void HWMessages::midiReceived (const juce::MidiMessage& message)
+{
+    if (! mWaitResponse.load (std::memory_order_acquire) || ! message.isSysEx())
+        return;
+
+    const auto* data = message.getRawData();
+    const int size = message.getRawDataSize();
+
+    // Bytes 8 and 9 must both lie before the message's F7.
+    for (int i = 1; i < juce::jmin (size, 10); ++i)
+        if (data[i] == 0xf7)
+            return;
+
+    if (size < 10 || data[8] != mWaitedSysexCommand.load (std::memory_order_relaxed))
+        return;
+
+    mResponse.store (data[9], std::memory_order_relaxed);
+    mWaitResponse.store (false, std::memory_order_release);
+    mAnswerArrived.signal();
+}

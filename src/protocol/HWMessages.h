@@ -1,0 +1,76 @@
+#pragma once
+
+#include "SysexBuilder.h"
+#include "midi/MidiOutputPort.h"
+
+#include <atomic>
+
+/**
+    Reads and writes the instrument's nine global settings with plain frames.
+
+    A set operation sends one frame and awaits nothing. A get operation sends a
+    request and waits on the calling thread (the message thread, whose loop keeps
+    running) for the answer, which the application's input callback hands over
+    through midiReceived. Only static members: never instantiated.
+*/
+class HWMessages final
+{
+public:
+    HWMessages() = delete;
+
+    /** How long a get operation waits for its answer. */
+    static constexpr int answerTimeoutMs = 500;
+
+    //==============================================================================
+    /** Set operations: one plain frame with the set command and the value. */
+    static void setChannelIn (MidiOutputPort* output, unsigned char value);
+    static void setChannelOut (MidiOutputPort* output, unsigned char value);
+    static void setAudioGateThreshold (MidiOutputPort* output, unsigned char value);
+    static void setKeyboardMode (MidiOutputPort* output, unsigned char value);
+    static void setLegatoState (MidiOutputPort* output, unsigned char value);
+    static void setLFORetrig (MidiOutputPort* output, unsigned char value);
+    static void setVelocityCurbNum (MidiOutputPort* output, unsigned char value);
+    static void setAftertouchCurbNum (MidiOutputPort* output, unsigned char value);
+    static void setArpHold (MidiOutputPort* output, unsigned char value);
+
+    //==============================================================================
+    /** Get operations: true with the value written, or false (value untouched) when no
+        answer came within answerTimeoutMs, the port is null, or a read started during
+        this one's wait took the wait over. */
+    static bool getChannelIn (MidiOutputPort* output, unsigned char* value);
+    static bool getChannelOut (MidiOutputPort* output, unsigned char* value);
+    static bool getAudioGateThreshold (MidiOutputPort* output, unsigned char* value);
+    static bool getKeyboardMode (MidiOutputPort* output, unsigned char* value);
+    static bool getLegatoState (MidiOutputPort* output, unsigned char* value);
+    static bool getLFORetrig (MidiOutputPort* output, unsigned char* value);
+    static bool getVelocityCurbNum (MidiOutputPort* output, unsigned char* value);
+    static bool getAftertouchCurbNum (MidiOutputPort* output, unsigned char* value);
+    static bool getArpHold (MidiOutputPort* output, unsigned char* value);
+
+    //==============================================================================
+    /** Sends the frame and waits for an answer whose byte 8 is answerCommand. */
+    static bool SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder* frame,
+                                          unsigned char answerCommand, unsigned char* value);
+
+    /** Offered every incoming message except Active Sensing, on the MIDI input thread. */
+    static void midiReceived (const juce::MidiMessage& message);
+
+    /** Set (release) by a get before it sends; cleared (release) by the matching answer
+        after mResponse was written, or by the time-out; read with acquire. */
+    static std::atomic<bool> mWaitResponse;
+    static std::atomic<unsigned char> mWaitedSysexCommand;
+    static std::atomic<unsigned char> mResponse;
+    static juce::CriticalSection mutex;
+
+private:
+    static void sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value);
+    static bool requestSetting (MidiOutputPort* output, unsigned char request,
+                                unsigned char answer, unsigned char* value);
+    static bool waitForAnswer (int waitNumber);
+
+    // Counts the waits begun; only touched on the message thread, under mutex.
+    static int mWaitNumber;
+
+    // Wakes the waiting read as soon as its answer is there; the flag decides.
+    static juce::WaitableEvent mAnswerArrived;
+};

@@ -1,0 +1,218 @@
+#include "ProtocolAnswerForwarder.h"
+#include "ProtocolBytes.h"
+#include "ProtocolScriptedDevice.h"
+#include "sim/SimulatedZelphoran.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+using namespace ProtocolBytes;
+using Setting = SimulatedZelphoran::Setting;
+
+namespace
+{
+class RecordingOutput final : public MidiOutputPort
+{
+public:
+    void sendMessageNow (const juce::MidiMessage& m) override { sent.push_back (of (m)); }
+    juce::String getName() const override { return "recording"; }
+    std::vector<Bytes> sent;
+};
+
+/** An instrument (simulated or scripted) on device 0, wired as the application wires it. */
+template <typename Instrument>
+struct Rig
+{
+    template <typename... Args>
+    explicit Rig (Args&&... args) : instrument (service, std::forward<Args> (args)...)
+    {
+        input = service.openInput (0, &forwarder);
+        output = service.openOutput (0);
+        input->start();
+    }
+
+    ~Rig()
+    {
+        input->stop();
+        input.reset();
+        output.reset();
+    }
+
+    VirtualMidiService service;
+    Instrument instrument;
+    ProtocolAnswerForwarder forwarder;
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+};
+
+struct SettingCase
+{
+    const char* name;
+    void (*set) (MidiOutputPort*, unsigned char);
+    bool (*get) (MidiOutputPort*, unsigned char*);
+    unsigned char setCommand, requestCommand;
+};
+
+const SettingCase settings[] = {
+    { "channel in",         HWMessages::setChannelIn,          HWMessages::getChannelIn,          0x05, 0x06 },
+    { "channel out",        HWMessages::setChannelOut,         HWMessages::getChannelOut,         0x07, 0x08 },
+    { "audio gate",         HWMessages::setAudioGateThreshold, HWMessages::getAudioGateThreshold, 0x09, 0x0a },
+    { "keyboard mode",      HWMessages::setKeyboardMode,       HWMessages::getKeyboardMode,       0x0b, 0x0c },
+    { "legato",             HWMessages::setLegatoState,        HWMessages::getLegatoState,        0x0d, 0x0e },
+    { "LFO retrigger",      HWMessages::setLFORetrig,          HWMessages::getLFORetrig,          0x0f, 0x10 },
+    { "velocity curve",     HWMessages::setVelocityCurbNum,    HWMessages::getVelocityCurbNum,    0x11, 0x12 },
+    { "aftertouch curve",   HWMessages::setAftertouchCurbNum,  HWMessages::getAftertouchCurbNum,  0x13, 0x14 },
+    { "arpeggiator hold",   HWMessages::setArpHold,            HWMessages::getArpHold,            0x25, 0x26 },
+};
+
+void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+} // namespace
+
+TEST (ProtocolMessages, SetFramesCarryTheSetCommandAndTheValue)
+{
+    RecordingOutput output;
+    unsigned char counter = 0x05;
+
+    for (auto& s : settings)
+    {
+        SCOPED_TRACE (s.name);
+        SysexBuilder::static_request_counter = counter;
+        s.set (&output, 0x03);
+        EXPECT_EQ (output.sent.back(), (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01,
+                                                s.setCommand, 0x03, 0xf7 }));
+        counter = (unsigned char) (counter + 0x11);
+    }
+
+    EXPECT_EQ (output.sent.size(), std::size (settings));
+}
+
+TEST (ProtocolMessages, EveryGetIsAnsweredByItsSetCommand)
+{
+    Rig<SimulatedZelphoran> rig;
+    rig.instrument.setActiveSensingPeriodMs (0);
+
+    unsigned char value = 0x21;
+    for (auto& s : settings)
+    {
+        SCOPED_TRACE (s.name);
+        rig.instrument.setSetting ((Setting) s.setCommand, value);
+        rig.instrument.clearReceived();
+
+        const unsigned char counter = (unsigned char) SysexBuilder::static_request_counter;
+        unsigned char read = 0;
+        EXPECT_TRUE (s.get (rig.output.get(), &read));
+        EXPECT_EQ (read, value);
+
+        const auto received = rig.instrument.getReceived();
+        ASSERT_EQ (received.size(), 1u);
+        EXPECT_EQ (of (received[0]), (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x00,
+                                              s.requestCommand, 0xf7 }));
+        ++value;
+    }
+
+    // And a set frame reaches the instrument's stored value.
+    HWMessages::setArpHold (rig.output.get(), 0x01);
+    unsigned char read = 0;
+    EXPECT_TRUE (HWMessages::getArpHold (rig.output.get(), &read));
+    EXPECT_EQ (read, 0x01);
+}
+
+TEST (ProtocolMessages, OnlyAnAnswerWithTheAwaitedCommandEndsTheWait)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+        bool ends;
+    };
+
+    const Case cases[] = {
+        { "the awaited command 0D", frame (0x0d, { 0x01 }, 0x12), true },
+        { "another maker and counter", { 0xf0, 0x41, 0x10, 0x42, 0x12, 0x7f, 0x55, 0x01, 0x0d, 0x01, 0xf7 }, true },
+        { "another command 0B", frame (0x0b, { 0x01 }), false },
+        { "a Note On", { 0x90, 0x0d, 0x01 }, false },
+        { "a Control Change", { 0xb0, 0x0d, 0x01 }, false },
+        { "SysEx of 9 bytes", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x0d, 0xf7 }, false },
+        { "command 0D with F7 at byte 9", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x0d, 0xf7 }, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HWMessages::mResponse = 0x7e;
+        HWMessages::mWaitedSysexCommand = 0x0d;
+        HWMessages::mWaitResponse = true;
+
+        HWMessages::midiReceived (message (c.bytes));
+
+        EXPECT_EQ (HWMessages::mWaitResponse.load(), ! c.ends);
+        EXPECT_EQ (HWMessages::mResponse.load(), c.ends ? 0x01 : 0x7e);
+    }
+
+    // With no read waiting, even the awaited answer is ignored.
+    HWMessages::mResponse = 0x7e;
+    HWMessages::mWaitResponse = false;
+    HWMessages::midiReceived (message (frame (0x0d, { 0x02 })));
+    EXPECT_EQ (HWMessages::mResponse.load(), 0x7e);
+    EXPECT_FALSE (HWMessages::mWaitResponse.load());
+}
+
+TEST (ProtocolMessages, AnswersThatDoNotMatchOrComeLateLeaveTheReadFailed)
+{
+    Rig<ProtocolScriptedDevice> rig ("scripted");
+    rig.instrument.setScript ([] (const juce::MidiMessage&)
+    {
+        return std::vector<ProtocolScriptedDevice::Reply> {
+            { message (frame (0x0b, { 0x01 })) },
+            { message ({ 0x90, 0x3c, 0x64 }) },
+            { message ({ 0xf0, 0x00, 0x20, 0x6b, 0x04, 0xf7 }) },
+            { message (frame (0x0d, { 0x01 })), 600 },
+        };
+    });
+
+    unsigned char value = 0x55;
+    const double start = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (HWMessages::getLegatoState (rig.output.get(), &value));
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+    EXPECT_GE (elapsed, 450.0);
+    EXPECT_EQ (value, 0x55);
+
+    runMessageLoop (200); // the answer at 600 ms arrives in here
+    EXPECT_FALSE (HWMessages::mWaitResponse.load());
+    EXPECT_EQ (value, 0x55);
+}
+
+TEST (ProtocolMessages, AReadStartedDuringAnotherTakesItsWaitOver)
+{
+    Rig<SimulatedZelphoran> rig;
+    rig.instrument.setActiveSensingPeriodMs (0);
+    rig.instrument.setAnswerDelayMs (30);
+    rig.instrument.setSetting (Setting::channelIn, 0x04);
+    rig.instrument.setSetting (Setting::keyboardMode, 0x02);
+
+    bool innerResult = false;
+    unsigned char inner = 0, outer = 0x55;
+    auto* port = rig.output.get();
+    juce::MessageManager::callAsync ([&] { innerResult = HWMessages::getKeyboardMode (port, &inner); });
+
+    // The outer read must not report the inner read's answer as its own.
+    EXPECT_FALSE (HWMessages::getChannelIn (port, &outer));
+    EXPECT_EQ (outer, 0x55);
+    EXPECT_TRUE (innerResult);
+    EXPECT_EQ (inner, 0x02);
+}
+
+TEST (ProtocolMessages, NoPortNoFrameAndNoWait)
+{
+    unsigned char value = 0x55;
+    const int counter = SysexBuilder::static_request_counter;
+    HWMessages::setLegatoState (nullptr, 1);
+    EXPECT_FALSE (HWMessages::getLegatoState (nullptr, &value));
+    EXPECT_FALSE (HWMessages::mWaitResponse.load());
+    EXPECT_EQ (SysexBuilder::static_request_counter, counter);
+    EXPECT_EQ (value, 0x55);
+}
