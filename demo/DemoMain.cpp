@@ -62,6 +62,13 @@ int main (int argc, char* argv[])
         if (slow)
             instrument->setAnswerDelayMs (200);
 
+        // Shown on the console, so that whoever watches the demo sees the instrument change.
+        instrument->onSettingChanged = [] (SimulatedZelphoran::Setting setting, unsigned char value)
+        {
+            std::printf ("Zelphoran: setting %02X is now %d\n", (unsigned) setting, (int) value);
+            std::fflush (stdout);
+        };
+
         instrument->setSetting (SimulatedZelphoran::channelIn, 16);
         instrument->setSetting (SimulatedZelphoran::channelOut, 2);
         instrument->setSetting (SimulatedZelphoran::audioGateThreshold, 1);

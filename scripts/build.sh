@@ -9,6 +9,9 @@ export CCACHE_DIR="$root/build/.ccache"
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=5G
+# Debug information names the build folder; leave it out of the hash so that the
+# build trees share their objects.
+export CCACHE_NOHASHDIR=1
 
 cmake -S "$root" -B "$root/build/$name" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" > /dev/null

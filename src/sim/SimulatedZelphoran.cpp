@@ -354,7 +354,11 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
     if (isSetCommand (command))
     {
         if (length >= 1 && size >= 11)
+        {
             settings[command] = data[9];
+            if (onSettingChanged)
+                onSettingChanged ((Setting) command, data[9]);
+        }
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "midi/VirtualMidiService.h"
 #include "protocol/SysexBuilder.h"
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -72,6 +73,9 @@ public:
     // Settings
     unsigned char getSetting (Setting setting) const;
     void setSetting (Setting setting, unsigned char value);
+    /** Called on the instrument's thread whenever a set frame has been taken. Set it
+        before messages arrive. */
+    std::function<void (Setting, unsigned char)> onSettingChanged;
 
     //==============================================================================
     // Timing and faults of normal operation

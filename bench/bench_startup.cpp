@@ -1,0 +1,75 @@
+// From start to the window showing the nine settings: the real application object
+// on the virtual MIDI service, laid out as the demo program lays it out (a silent
+// device, a keyboard of another maker, then the instrument answering at once).
+// Needs a display (the main window is shown): run under Xvfb when there is none.
+
+#include "app/zelphoranEditorApplication.h"
+#include "midi/MidiService.h"
+#include "platform/ScriptedDesktopServices.h"
+#include "sim/OtherMakerDevice.h"
+#include "sim/SimulatedZelphoran.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace
+{
+// What detection spends waiting by its own rules with this layout: the silent port
+// is given up after 1.1 s, the other maker's and the instrument's replies are seen
+// at the first 100 ms look.
+constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0;
+
+juce::JUCEApplicationBase* neverCalled() { return nullptr; }
+
+void startUpToNineSettings (benchmark::State& state)
+{
+    VirtualMidiService service;
+    service.plugIn ("Midi Through Port-0", nullptr);
+    OtherMakerDevice keyboard (service, "USB Keystation 49");
+    SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
+    ScriptedDesktopServices desktop;
+    MidiService::setCurrent (&service);
+
+    double totalMs = 0;
+    for (auto _ : state)
+    {
+        instrument.clearReceived();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        auto app = std::make_unique<zelphoranEditorApplication>();
+        app->initialise ({});
+
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        totalMs += elapsed;
+        state.SetIterationTime (elapsed / 1000.0);
+
+        if (! app->mConnected || ! desktop.boxes.empty())
+            state.SkipWithError ("the instrument was not found or a box was shown");
+
+        app->shutdown();
+        app.reset();
+    }
+
+    MidiService::setCurrent (nullptr);
+    const double meanMs = totalMs / (double) state.iterations();
+    state.counters["start_to_settings_ms"] = meanMs;
+    state.counters["beyond_detection_waits_ms"] = meanMs - detectionWaitsMs;
+}
+BENCHMARK (startUpToNineSettings)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::JUCEApplicationBase::createInstance = &neverCalled;
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    std::printf ("Peak resident memory: %.1f MB (target: under 80 MB)\n", (double) usage.ru_maxrss / 1024.0);
+    std::printf ("Target: under 500 ms beyond the detection's own waits (%.0f ms here)\n", detectionWaitsMs);
+    return 0;
+}
