@@ -5,6 +5,7 @@
 
 #include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
+#include "platform/HeadlessApplication.h"
 #include "platform/ScriptedDesktopServices.h"
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
@@ -18,8 +19,6 @@ namespace
 // is given up after 1.1 s, the other maker's and the instrument's replies are seen
 // at the first 100 ms look.
 constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0;
-
-juce::JUCEApplicationBase* neverCalled() { return nullptr; }
 
 void startUpToNineSettings (benchmark::State& state)
 {
@@ -60,7 +59,7 @@ BENCHMARK (startUpToNineSettings)->UseManualTime()->Unit (benchmark::kMillisecon
 
 int main (int argc, char** argv)
 {
-    juce::JUCEApplicationBase::createInstance = &neverCalled;
+    HeadlessApplication::markStandalone();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     benchmark::Initialize (&argc, argv);

@@ -13,6 +13,7 @@
 #include "firmware/HWUpdater.h"
 #include "firmware/LPC23XXUpdater.h"
 #include "midi/VirtualMidiService.h"
+#include "platform/HeadlessApplication.h"
 #include "platform/ScriptedDesktopServices.h"
 #include "sim/SimulatedZelphoran.h"
 
@@ -220,22 +221,6 @@ void BM_UpdateOtherThreadsCpu (benchmark::State& state)
     MidiService::setCurrent (nullptr);
 }
 
-class BenchApplication final : public juce::JUCEApplicationBase
-{
-public:
-    const juce::String getApplicationName() override { return "bench_upload"; }
-    const juce::String getApplicationVersion() override { return "1.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override {}
-    void suspended() override {}
-    void resumed() override {}
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
-};
-
-juce::JUCEApplicationBase* createBenchApplication() { return new BenchApplication(); }
 } // namespace
 
 BENCHMARK (BM_UploadImmediate)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
@@ -246,8 +231,7 @@ int main (int argc, char** argv)
 {
     // The progress window needs JUCE's GUI, with the main thread as the message thread,
     // and an application object for JUCE's forgiving X error handlers.
-    juce::JUCEApplicationBase::createInstance = &createBenchApplication;
-    std::unique_ptr<juce::JUCEApplicationBase> app (createBenchApplication());
+    const auto app = HeadlessApplication::install ("bench_upload");
     const juce::ScopedJuceInitialiser_GUI juce;
 
     benchmark::Initialize (&argc, argv);

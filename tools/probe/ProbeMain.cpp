@@ -3,6 +3,7 @@
 // then prints its firmware version and its nine settings.
 
 #include "midi/VirtualMidiService.h"
+#include "platform/HeadlessApplication.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
 #include "sim/SimulatedZelphoran.h"
@@ -13,23 +14,6 @@
 
 namespace
 {
-// JUCE installs its forgiving X error handlers only when an application object exists.
-class ProbeApplication final : public juce::JUCEApplicationBase
-{
-public:
-    const juce::String getApplicationName() override { return "zelphoran_probe"; }
-    const juce::String getApplicationVersion() override { return "1.0"; }
-    bool moreThanOneInstanceAllowed() override { return true; }
-    void initialise (const juce::String&) override {}
-    void shutdown() override {}
-    void anotherInstanceStarted (const juce::String&) override {}
-    void systemRequestedQuit() override {}
-    void suspended() override {}
-    void resumed() override {}
-    void unhandledException (const std::exception*, const juce::String&, int) override {}
-};
-
-juce::JUCEApplicationBase* createProbeApplication() { return new ProbeApplication(); }
 
 /** Hands every message but Active Sensing to the settings reads, as the application does. */
 class AnswerCallback final : public MidiInputPortCallback
@@ -123,8 +107,7 @@ int main()
     }
    #endif
 
-    juce::JUCEApplicationBase::createInstance = &createProbeApplication;
-    std::unique_ptr<juce::JUCEApplicationBase> app (createProbeApplication());
+    const auto app = HeadlessApplication::install ("zelphoran_probe");
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     const int result = probe();
