@@ -2,6 +2,9 @@
 
 #include "protocol/SysexPacking.h"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace
 {
 constexpr unsigned char setCommands[] = { 0x05, 0x07, 0x09, 0x0b, 0x0d, 0x0f, 0x11, 0x13, 0x25 };
@@ -52,14 +55,37 @@ public:
                     next = std::min (next, pending.due);
             }
 
-            const double waitMs = next - now();
-            if (waitMs > 0)
-                wait ((int) std::ceil (std::min (waitMs, 1000.0)));
+            sleepUntil (std::min (next, now() + 1000.0));
         }
     }
 
+    /** Ends the current sleep at once. */
+    void wake()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (wakeLock);
+            woken = true;
+        }
+        wakeCondition.notify_one();
+    }
+
 private:
+    // A millisecond-resolution wait would add up to a millisecond to every delayed
+    // answer; the benchmarks time the host against answers due 1 ms after a packet.
+    void sleepUntil (double dueMs)
+    {
+        const auto waitMs = dueMs - now();
+        std::unique_lock<std::mutex> guard (wakeLock);
+        if (waitMs > 0 && ! woken)
+            wakeCondition.wait_for (guard, std::chrono::microseconds ((juce::int64) (waitMs * 1000.0)),
+                                    [this] { return woken || threadShouldExit(); });
+        woken = false;
+    }
+
     SimulatedZelphoran& owner;
+    std::mutex wakeLock;
+    std::condition_variable wakeCondition;
+    bool woken = false;
 };
 
 //==============================================================================
@@ -77,6 +103,8 @@ SimulatedZelphoran::SimulatedZelphoran (VirtualMidiService& s, const juce::Strin
 
 SimulatedZelphoran::~SimulatedZelphoran()
 {
+    worker->signalThreadShouldExit();
+    worker->wake();
     worker->stopThread (2000);
     service.unplug (deviceId);
 }
@@ -145,7 +173,7 @@ void SimulatedZelphoran::setActiveSensingPeriodMs (int ms)
         activeSensingPeriodMs = juce::jmax (0, ms);
         nextActiveSensing = now();
     }
-    worker->notify();
+    worker->wake();
 }
 
 SimulatedZelphoran::Mode SimulatedZelphoran::getMode() const
@@ -198,7 +226,7 @@ void SimulatedZelphoran::restart()
         rebootDue = restartDue = -1;
         nextActiveSensing = now();
     }
-    worker->notify();
+    worker->wake();
 }
 
 void SimulatedZelphoran::unplug()
@@ -273,7 +301,7 @@ void SimulatedZelphoran::receivedFromComputer (const juce::MidiMessage& message)
         received.push_back (message);
         inbox.push_back ({ now() + answerDelayMs, message });
     }
-    worker->notify();
+    worker->wake();
 }
 
 double SimulatedZelphoran::runTimers (double t)

@@ -1,5 +1,5 @@
 #include "FirmwareTestSupport.h"
-#include "container/FirmwareKey.h"
+#include "container/CryptedFileWriter.h"
 #include "container/ZfwCommand.h"
 
 #include <gtest/gtest.h>
@@ -74,18 +74,16 @@ TEST_F (ZfwTest, PackThenUnpackGivesTheImageBack)
 
 TEST_F (ZfwTest, SmallLiteralFileFixesTheLayout)
 {
-    // Header = key, separator 2A, payload "hi"; byte i XOR K[(7 + i) mod 24], with the
-    // shipped key and starting position.
-    if (FirmwareKey::getKey() != "QvTrmBoxLeNdaWkHuzPyGsFi" || FirmwareKey::getCipherStart() != 7)
-        GTEST_SKIP() << "built with another firmware key or starting position";
+    // Key "KEY" from position 1: header = the key, separator 2A, payload "hi", and
+    // file byte i = plain byte i XOR K[(1 + i) mod 3].
+    const auto literal = CryptedFileWriter::encipher ("KEY", 1, "hi", 2, 0x2a);
+    const unsigned char expected[] = { 0x4b ^ 0x45, 0x45 ^ 0x59, 0x59 ^ 0x4b, 0x2a ^ 0x45, 0x68 ^ 0x59, 0x69 ^ 0x4b };
+    EXPECT_EQ (literal, juce::MemoryBlock (expected, sizeof (expected)));
 
+    // The tool writes that layout with the build's key and starting position.
     save ("hi.bin", juce::MemoryBlock ("hi", 2));
     ASSERT_EQ (zfw ({ "pack", "@hi.bin", "@hi.zfw", "42" }).status, 0);
-
-    const unsigned char expected[] = { 0x29, 0x3a, 0x31, 0x3c, 0x09, 0x23, 0x38, 0x13, 0x04, 0x10,
-                                       0x34, 0x34, 0x18, 0x10, 0x18, 0x0e, 0x1c, 0x2b, 0x26, 0x2d,
-                                       0x35, 0x1e, 0x04, 0x06, 0x52, 0x24, 0x0c };
-    EXPECT_EQ (load ("hi.zfw"), juce::MemoryBlock (expected, sizeof (expected)));
+    EXPECT_EQ (load ("hi.zfw"), CryptedFileWriter::encipherFirmware ("hi", 2, 0x2a));
 
     const auto r = zfw ({ "check", "@hi.zfw" });
     EXPECT_EQ (r.status, 0);
