@@ -108,6 +108,9 @@ void zelphoranEditorApplication::connectHardware()
     {
         if (HWDetector::findHardware (this, &mMidiIn, &mMidiOut))
         {
+            // The instrument has just answered: a setting changed before its first
+            // Active Sensing on the new ports must not count it as gone.
+            mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
             mConnected = true;
             ++mConnectionSerial;
             mMainWindow->setConnectedState (true);

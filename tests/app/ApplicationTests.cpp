@@ -93,8 +93,6 @@ TEST_F (AppFixture, ClicksAndSettingCodesWriteTheInstrument)
     auto& sim = plugInstrument();
     start();
     ASSERT_TRUE (app->mConnected);
-    // A setting change waits for the instrument's first sign of life on the new connection.
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mLastActiveSense.load() != 0; }));
 
     UiTest::click (*UiTest::onlyButton (*UiTest::find<GUILFO> (window())));
     EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
@@ -149,6 +147,19 @@ TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
     app->actionListenerCallback ("XXXXX");
     EXPECT_EQ (sim.getReceived().size(), sent);
     EXPECT_EQ (desktop.boxes.size(), 1u);
+}
+
+TEST_F (AppFixture, ASettingRightAfterConnectingIsSentBeforeTheFirstActiveSensing)
+{
+    auto& sim = plugInstrument();
+    sim.setActiveSensingPeriodMs (0);
+    start();
+    ASSERT_TRUE (app->mConnected);
+
+    app->actionListenerCallback ("ARP  1");
+
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::arpHold), 1);
+    EXPECT_TRUE (desktop.boxes.empty());
 }
 
 TEST_F (AppFixture, AnUnknownCodeWithAStaleActiveSensingClosesTheConnection)
