@@ -158,7 +158,8 @@ TEST_F (AppFixture, ASettingRightAfterConnectingIsSentBeforeTheFirstActiveSensin
 
     app->actionListenerCallback ("ARP  1");
 
-    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::arpHold), 1);
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::arpHold) == 1; }));
+    EXPECT_TRUE (app->mConnected);
     EXPECT_TRUE (desktop.boxes.empty());
 }
 
