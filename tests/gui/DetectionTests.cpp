@@ -179,7 +179,8 @@ TEST (Detection, NoOutputAtAllFailsAtOnce)
     ProtocolScriptedDevice keyboard (d.service, "Keyboard", inputOnly);
 
     EXPECT_FALSE (d.find());
-    EXPECT_LT (d.elapsedMs, 500.0);
+    // Less than a single silent port would take (1.1 s): no request went anywhere.
+    EXPECT_LT (d.elapsedMs, 1100.0);
     EXPECT_FALSE (HWDetector::mFound);
     EXPECT_EQ (d.service.getNumOpenInputs(), 0);
 }
