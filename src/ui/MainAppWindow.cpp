@@ -13,6 +13,30 @@ juce::String applicationName()
 }
 } // namespace
 
+/**
+    Paints the whole window again once the last modal window in front of it (a
+    progress window or a message box) has gone. Without a compositor, X does not
+    always ask the window to repaint what the other window covered, and its pixels
+    would stay on the panel.
+*/
+class MainAppWindow::ModalWatcher final : private juce::Timer
+{
+public:
+    explicit ModalWatcher (juce::Component& w) : window (w) { startTimer (100); }
+
+private:
+    void timerCallback() override
+    {
+        const bool modalNow = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+        if (wasModal && ! modalNow)
+            window.repaint();
+        wasModal = modalNow;
+    }
+
+    juce::Component& window;
+    bool wasModal = false;
+};
+
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (applicationName(), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
 {
@@ -27,10 +51,13 @@ MainAppWindow::MainAppWindow()
 
     centreWithSize (793, 433);
     setVisible (true);
+
+    mModalWatcher = std::make_unique<ModalWatcher> (*this);
 }
 
 MainAppWindow::~MainAppWindow()
 {
+    mModalWatcher = nullptr;
     clearContentComponent();
     mEditorWindow = nullptr;
 }

@@ -34,7 +34,10 @@ public:
     void setConnectedState (bool connected);
 
 private:
+    class ModalWatcher;
+
     std::unique_ptr<GUIEditorWindow> mEditorWindow;
+    std::unique_ptr<ModalWatcher> mModalWatcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };
