@@ -2,7 +2,7 @@
 // JUCE's message manager must exist (reads run the message loop while they wait),
 // hence a main of our own.
 
-#include "midi/VirtualMidiService.h"
+#include "InstrumentRig.h"
 #include "protocol/HWMessages.h"
 #include "protocol/SysexPacking.h"
 #include "sim/SimulatedZelphoran.h"
@@ -44,22 +44,10 @@ public:
     std::atomic<bool> arrived { false };
 };
 
-struct Rig
+/** The simulated instrument wired as the application wires it, Active Sensing off. */
+struct Rig : InstrumentRig<SimulatedZelphoran, Callback>
 {
-    Rig()
-    {
-        instrument.setActiveSensingPeriodMs (0);
-        input = service.openInput (0, &callback);
-        output = service.openOutput (0);
-        input->start();
-    }
-
-    ~Rig()
-    {
-        input->stop();
-        input.reset();
-        output.reset();
-    }
+    Rig() { instrument.setActiveSensingPeriodMs (0); }
 
     /** All nine settings through HWMessages; false if one read failed. */
     bool readNine()
@@ -86,11 +74,6 @@ struct Rig
         callback.awaited = -1;
     }
 
-    VirtualMidiService service;
-    SimulatedZelphoran instrument { service };
-    Callback callback;
-    std::unique_ptr<MidiInputPort> input;
-    std::unique_ptr<MidiOutputPort> output;
 };
 
 Rig* rig = nullptr;

@@ -69,24 +69,6 @@ std::vector<int> commandsOf (const std::vector<juce::MidiMessage>& messages)
     return commands;
 }
 
-void RecordingOutput::sendMessageNow (const juce::MidiMessage& message)
-{
-    const juce::ScopedLock sl (lock);
-    messages.push_back (message);
-}
-
-std::vector<juce::MidiMessage> RecordingOutput::sent() const
-{
-    const juce::ScopedLock sl (lock);
-    return messages;
-}
-
-size_t RecordingOutput::count() const
-{
-    const juce::ScopedLock sl (lock);
-    return messages.size();
-}
-
 void AckForwarder::handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage& message)
 {
     if (message.getRawDataSize() > 8 && message.getRawData()[8] == 0x04)

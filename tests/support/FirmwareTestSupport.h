@@ -3,6 +3,7 @@
 #include "firmware/LPC23XXUpdater.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
+#include "RecordingOutput.h"
 #include "midi/VirtualMidiService.h"
 #include "sim/SimulatedZelphoran.h"
 
@@ -30,20 +31,7 @@ std::vector<unsigned char> bytesOf (const juce::MidiMessage& message);
 /** Commands byte 8 of the frames, in order. */
 std::vector<int> commandsOf (const std::vector<juce::MidiMessage>& messages);
 
-/** An output port that keeps what is sent through it. */
-class RecordingOutput final : public MidiOutputPort
-{
-public:
-    void sendMessageNow (const juce::MidiMessage& message) override;
-    juce::String getName() const override { return "recording"; }
-
-    std::vector<juce::MidiMessage> sent() const;
-    size_t count() const;
-
-private:
-    mutable juce::CriticalSection lock;
-    std::vector<juce::MidiMessage> messages;
-};
+using ::RecordingOutput;
 
 /** Hands the acknowledgements arriving on an input to one updater. */
 class AckForwarder final : public MidiInputPortCallback

@@ -1,4 +1,5 @@
 #include "ProtocolBytes.h"
+#include "RecordingOutput.h"
 #include "protocol/HWDetectorMidiCallback.h"
 
 #include <gtest/gtest.h>
@@ -7,14 +8,6 @@ using namespace ProtocolBytes;
 
 namespace
 {
-class RecordingOutput final : public MidiOutputPort
-{
-public:
-    void sendMessageNow (const juce::MidiMessage& m) override { sent.push_back (of (m)); }
-    juce::String getName() const override { return "recording"; }
-    std::vector<Bytes> sent;
-};
-
 class DummyInput final : public MidiInputPort
 {
 public:
@@ -51,8 +44,8 @@ TEST (ProtocolDetector, IdentityRequestBytes)
 {
     RecordingOutput output;
     HWDetector::sendIdRequest (&output);
-    ASSERT_EQ (output.sent.size(), 1u);
-    EXPECT_EQ (output.sent[0], (Bytes { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }));
+    ASSERT_EQ (output.count(), 1u);
+    EXPECT_EQ (of (output.sent()[0]), (Bytes { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }));
 }
 
 TEST (ProtocolDetector, CallbackTakesTheInstrumentsReplyWithItsVersion)

@@ -1,5 +1,7 @@
+#include "InstrumentRig.h"
 #include "ProtocolAnswerForwarder.h"
 #include "ProtocolBytes.h"
+#include "RecordingOutput.h"
 #include "ProtocolScriptedDevice.h"
 #include "sim/SimulatedZelphoran.h"
 
@@ -11,39 +13,8 @@ using Setting = SimulatedZelphoran::Setting;
 
 namespace
 {
-class RecordingOutput final : public MidiOutputPort
-{
-public:
-    void sendMessageNow (const juce::MidiMessage& m) override { sent.push_back (of (m)); }
-    juce::String getName() const override { return "recording"; }
-    std::vector<Bytes> sent;
-};
-
-/** An instrument (simulated or scripted) on device 0, wired as the application wires it. */
 template <typename Instrument>
-struct Rig
-{
-    template <typename... Args>
-    explicit Rig (Args&&... args) : instrument (service, std::forward<Args> (args)...)
-    {
-        input = service.openInput (0, &forwarder);
-        output = service.openOutput (0);
-        input->start();
-    }
-
-    ~Rig()
-    {
-        input->stop();
-        input.reset();
-        output.reset();
-    }
-
-    VirtualMidiService service;
-    Instrument instrument;
-    ProtocolAnswerForwarder forwarder;
-    std::unique_ptr<MidiInputPort> input;
-    std::unique_ptr<MidiOutputPort> output;
-};
+using Rig = InstrumentRig<Instrument, ProtocolAnswerForwarder>;
 
 struct SettingCase
 {
@@ -81,12 +52,12 @@ TEST (ProtocolMessages, SetFramesCarryTheSetCommandAndTheValue)
         SCOPED_TRACE (s.name);
         SysexBuilder::static_request_counter = counter;
         s.set (&output, 0x03);
-        EXPECT_EQ (output.sent.back(), (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01,
+        EXPECT_EQ (of (output.sent().back()), (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01,
                                                 s.setCommand, 0x03, 0xf7 }));
         counter = (unsigned char) (counter + 0x11);
     }
 
-    EXPECT_EQ (output.sent.size(), std::size (settings));
+    EXPECT_EQ (output.count(), std::size (settings));
 }
 
 TEST (ProtocolMessages, EveryGetIsAnsweredByItsSetCommand)

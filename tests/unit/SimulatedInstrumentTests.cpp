@@ -1,3 +1,4 @@
+#include "InstrumentRig.h"
 #include "MidiRecorder.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/SysexData.h"
@@ -11,30 +12,10 @@ using Bytes = std::vector<unsigned char>;
 
 bool isSysEx (const juce::MidiMessage& m) { return m.isSysEx(); }
 
-struct Rig
+/** The simulated instrument, its messages kept by a recorder, Active Sensing off. */
+struct Rig : InstrumentRig<SimulatedZelphoran, MidiRecorder>
 {
-    Rig()
-    {
-        instrument.setActiveSensingPeriodMs (0);
-        input = service.openInput (0, &recorder);
-        output = service.openOutput (0);
-        input->start();
-    }
-
-    ~Rig()
-    {
-        input->stop();
-        input.reset();
-        output.reset();
-    }
-
-    void send (const SysexBuilder& frame) { output->sendMessageNow (frame.toMidiMessage()); }
-
-    VirtualMidiService service;
-    SimulatedZelphoran instrument { service };
-    MidiRecorder recorder;
-    std::unique_ptr<MidiInputPort> input;
-    std::unique_ptr<MidiOutputPort> output;
+    Rig() { instrument.setActiveSensingPeriodMs (0); }
 };
 
 const Bytes identityRequest { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
@@ -46,11 +27,11 @@ TEST (SimulatedInstrument, AnswersIdentityOnTheMidiThreadNotTheMessageThread)
     rig.instrument.setFirmwareVersion (1, 0, 0, 9);
     rig.output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
 
-    auto reply = rig.recorder.waitFor (isSysEx);
+    auto reply = rig.callback.waitFor (isSysEx);
     ASSERT_TRUE (reply.has_value());
     EXPECT_EQ (bytesOf (*reply), (Bytes { 0xf0, 0x7e, 0x01, 0x06, 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00,
                                          0x01, 0x01, 0x01, 0x00, 0x00, 0x09, 0xf7 }));
-    EXPECT_FALSE (rig.recorder.sawMessageThread());
+    EXPECT_FALSE (rig.callback.sawMessageThread());
 }
 
 TEST (SimulatedInstrument, StoresSetFramesAndAnswersGetsWithTheSetCommandAndTheCounter)
@@ -61,7 +42,7 @@ TEST (SimulatedInstrument, StoresSetFramesAndAnswersGetsWithTheSetCommandAndTheC
     SysexBuilder::static_request_counter = 0x41;
     rig.send (SysexBuilder (0x06, nullptr, 0, 0x01, false));
 
-    auto answer = rig.recorder.waitFor (isSysEx);
+    auto answer = rig.callback.waitFor (isSysEx);
     ASSERT_TRUE (answer.has_value());
     EXPECT_EQ (bytesOf (*answer), (Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x41, 0x01, 0x05, 12, 0xf7 }));
     EXPECT_EQ (rig.instrument.getSetting (SimulatedZelphoran::channelIn), 12);
@@ -73,11 +54,11 @@ TEST (SimulatedInstrument, DropsAnswersWhenToldAndSendsActiveSensingOnItsPeriod)
     Rig rig;
     rig.instrument.dropNextAnswers (1);
     rig.send (SysexBuilder (0x10, nullptr, 0, 0x01, false));
-    EXPECT_FALSE (rig.recorder.waitFor (isSysEx, 200).has_value());
+    EXPECT_FALSE (rig.callback.waitFor (isSysEx, 200).has_value());
 
     rig.instrument.setActiveSensingPeriodMs (20);
-    EXPECT_TRUE (rig.recorder.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
-    EXPECT_TRUE (rig.recorder.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
+    EXPECT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
+    EXPECT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
 }
 
 TEST (SimulatedInstrument, RebootsIntoItsLoaderAndKeepsTheUploadedImage)
@@ -92,7 +73,7 @@ TEST (SimulatedInstrument, RebootsIntoItsLoaderAndKeepsTheUploadedImage)
         juce::Thread::sleep (5);
     EXPECT_EQ (rig.instrument.getRebootCount(), 1);
     rig.output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
-    auto reply = rig.recorder.waitFor (isSysEx);
+    auto reply = rig.callback.waitFor (isSysEx);
     ASSERT_TRUE (reply.has_value());
     ASSERT_EQ (reply->getRawDataSize(), 17);
     EXPECT_EQ (reply->getRawData()[11], 0x03);
@@ -110,23 +91,23 @@ TEST (SimulatedInstrument, RebootsIntoItsLoaderAndKeepsTheUploadedImage)
 
     SysexBuilder::static_request_counter = 0;
     rig.send (SysexBuilder (0x01, nullptr, 0, 0x01, false));
-    EXPECT_EQ (statusOf (rig.recorder.waitFor (isSysEx)), 0x00);
+    EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0x00);
 
     unsigned char first[28], second[5] = { 1, 2, 3, 4, 5 };
     for (int i = 0; i < 28; ++i)
         first[i] = (unsigned char) (0xf0 + i);
     rig.send (SysexBuilder (0x03, first, 28, 0x01, true));
-    EXPECT_EQ (statusOf (rig.recorder.waitFor (isSysEx)), 0x00);
+    EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0x00);
 
     SysexBuilder packet (0x03, second, 5, 0x01, true);
     rig.send (packet);
-    EXPECT_EQ (statusOf (rig.recorder.waitFor (isSysEx)), 0xfe); // told to reject once
+    EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0xfe); // told to reject once
     packet.mFrame[9] ^= 1;                                        // a damaged checksum
     rig.send (packet);
-    EXPECT_EQ (statusOf (rig.recorder.waitFor (isSysEx)), 0xfe);
+    EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0xfe);
     packet.mFrame[9] ^= 1;
     rig.send (packet);
-    EXPECT_EQ (statusOf (rig.recorder.waitFor (isSysEx)), 0x00);
+    EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0x00);
 
     rig.send (SysexBuilder (0x02, nullptr, 0, 0x01, false));
     for (int i = 0; i < 100 && ! rig.instrument.isUploadComplete(); ++i)
