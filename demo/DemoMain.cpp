@@ -7,6 +7,7 @@
 #include "sim/SimulatedZelphoran.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <thread>
 
 int runApplication (int argc, char* argv[]);
@@ -44,6 +45,10 @@ int main (int argc, char* argv[])
         }
     }
 
+    // Whoever drives the demo from outside finds its windows by this number.
+    std::printf ("Zelphoran demo: process %d\n", (int) getpid());
+    std::fflush (stdout);
+
     VirtualMidiService service;
     service.plugIn ("Midi Through Port-0", nullptr);
     OtherMakerDevice keyboard (service, "USB Keystation 49");
@@ -59,13 +64,19 @@ int main (int argc, char* argv[])
             instrument->setFirmwareVersion (1, 0, 0, 9);
         if (loader)
             instrument->startInLoader();
-        if (slow)
-            instrument->setAnswerDelayMs (200);
+        // A USB link takes a moment for each answer: about 2 ms, so an update takes a
+        // few seconds, as with the instrument on a desk.
+        instrument->setAnswerDelayMs (slow ? 200 : 2);
 
         // Shown on the console, so that whoever watches the demo sees the instrument change.
         instrument->onSettingChanged = [] (SimulatedZelphoran::Setting setting, unsigned char value)
         {
             std::printf ("Zelphoran: setting %02X is now %d\n", (unsigned) setting, (int) value);
+            std::fflush (stdout);
+        };
+        instrument->onSettingRead = [] (SimulatedZelphoran::Setting setting, unsigned char value)
+        {
+            std::printf ("Zelphoran: setting %02X read as %d\n", (unsigned) setting, (int) value);
             std::fflush (stdout);
         };
 
@@ -90,6 +101,13 @@ int main (int argc, char* argv[])
     MidiService::setCurrent (&service);
     const int result = runApplication (1, argv);
     MidiService::setCurrent (nullptr);
+
+    // What the program left behind, for whoever watches the console (and the tests).
+    std::printf ("Zelphoran demo: ended with %d MIDI ports open%s\n",
+                 service.getNumOpenInputs() + service.getNumOpenOutputs(),
+                 instrument != nullptr && instrument->getMode() == SimulatedZelphoran::Mode::loader
+                     ? ", the instrument waits in its firmware loader" : "");
+    std::fflush (stdout);
 
     finished.signal();
     unplugger.join();

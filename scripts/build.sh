@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree: scripts/build.sh NAME [cmake options...]
 # The compiler cache lives in build/.ccache, so a second build is quick.
+# ZELPHORAN_TARGETS="a b" builds only those targets (and what they need).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 name="$1"; shift
@@ -15,4 +16,6 @@ export CCACHE_NOHASHDIR=1
 
 cmake -S "$root" -B "$root/build/$name" \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" > /dev/null
-cmake --build "$root/build/$name" -j "$(nproc)"
+targets=()
+for t in ${ZELPHORAN_TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$root/build/$name" -j "$(nproc)" "${targets[@]}"

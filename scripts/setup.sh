@@ -8,7 +8,7 @@ packages=(
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
     libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool imagemagick
+    xvfb xauth xdotool imagemagick x11-utils openbox wmctrl
 )
 
 missing=()

@@ -10,13 +10,10 @@ scripts/setup.sh
 scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
 scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHORAN_BUILD_BENCH=OFF
 
-# A private X display for the windows of the tests.
-display=":$(( 90 + RANDOM % 400 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY="$display"
-for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
+# A private X display with a window manager for the windows of the tests, as on
+# a desktop: close buttons, focus and stacking behave as users see them.
+source scripts/virtual-display.sh
+start_virtual_display
 
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -4,9 +4,13 @@
 #include "firmware/HWUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
+#include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
 #include "ui/MainAppWindow.h"
+#include "ui/PanelLookAndFeel.h"
+
+#include <utility>
 
 namespace
 {
@@ -37,8 +41,30 @@ constexpr juce::uint32 keepAliveLimitMs = 300;
 
 const char* const zelphoranEditorApplication::firmwareFileName = "Zelphoran_Firmware_Release_V1.0.2.1.zfw";
 
+/** Marks a step that runs on the message thread; the last one out carries out a
+    quit request that came while it ran. */
+class zelphoranEditorApplication::BusyScope final
+{
+public:
+    explicit BusyScope (zelphoranEditorApplication& a) : app (a) { ++app.mBusyDepth; }
+
+    ~BusyScope()
+    {
+        if (--app.mBusyDepth == 0 && QuitRequest::isPending())
+            app.finishQuit();
+    }
+
+private:
+    zelphoranEditorApplication& app;
+
+    JUCE_DECLARE_NON_COPYABLE (BusyScope)
+};
+
 zelphoranEditorApplication::zelphoranEditorApplication()
 {
+    mLookAndFeel = std::make_unique<PanelLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (mLookAndFeel.get());
+
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
 }
@@ -48,11 +74,14 @@ zelphoranEditorApplication::~zelphoranEditorApplication()
     // shutdown() has closed the connection; make sure of it when it was never called.
     disconnectHardware();
     mMainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
 //==============================================================================
 void zelphoranEditorApplication::initialise (const juce::String&)
 {
+    const BusyScope busy (*this);
+
     if (InstanceChannel::enabled)
         mInstanceChannel = std::make_unique<InstanceChannel> ([this] (const juce::String& commandLine)
                                                               { anotherInstanceStarted (commandLine); });
@@ -88,13 +117,38 @@ bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return false; }
 
 void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
 {
+    if (QuitRequest::isPending())
+        return;
+
+    const BusyScope busy (*this);
     DesktopServices::current().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Multiple instance",
                                                "Only one Zelphoran Connection can be opened at the same time !");
 }
 
 void zelphoranEditorApplication::systemRequestedQuit()
 {
-    quit();
+    QuitRequest::setPending (true);
+
+    if (mBusyDepth == 0)
+    {
+        finishQuit();
+        return;
+    }
+
+    // Something is running: its progress window or box is closed as if cancelled,
+    // each step ends at its next safe point, and the last one out quits.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+}
+
+void zelphoranEditorApplication::finishQuit()
+{
+    if (std::exchange (mQuitPosted, true))
+        return;
+
+    if (quitHandler)
+        quitHandler();
+    else
+        quit();
 }
 
 //==============================================================================
@@ -104,7 +158,7 @@ void zelphoranEditorApplication::connectHardware()
     HWDetector::setLookedAfterFamily (4, 0);
     HWDetector::setLookedAfterMember (1, 1);
 
-    while (! mConnected)
+    while (! mConnected && ! QuitRequest::isPending())
     {
         if (HWDetector::findHardware (this, &mMidiIn, &mMidiOut))
         {
@@ -121,8 +175,10 @@ void zelphoranEditorApplication::connectHardware()
             return;
         }
 
-        auto& desktop = DesktopServices::current();
-        if (! desktop.showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+        if (QuitRequest::isPending())
+            return;
+
+        if (! DesktopServices::current().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
                                        "The software was not able to find a Zelphoran connected to the computer.\n"
                                        "Please make sure:\n"
                                        "1. The USB connection is correctly set between Zelphoran and your computer.\n"
@@ -131,7 +187,8 @@ void zelphoranEditorApplication::connectHardware()
                                        "\n"
                                        "Do you want to retry ?"))
         {
-            desktop.showMessageBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+            // Asked for anew: a quit request during the retry box shows nothing more.
+            DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
                                     "Editing is disabled until a valid connection is made.");
             return;
         }
@@ -197,6 +254,10 @@ void zelphoranEditorApplication::updateInterface()
 
     for (auto& step : steps)
     {
+        // The program is closing: the connection is closed by shutdown.
+        if (QuitRequest::isPending())
+            return;
+
         unsigned char value = 0;
         const bool answered = step.get (mMidiOut.get(), &value);
 
@@ -220,6 +281,19 @@ void zelphoranEditorApplication::updateInterface()
 //==============================================================================
 void zelphoranEditorApplication::actionListenerCallback (const juce::String& message)
 {
+    // Nothing new starts once the program is closing. A search or an update asked
+    // for while another search, settings read or update runs (a double click, a
+    // click queued on a slow machine) is dropped: two of them would share the
+    // detector's results and the ports.
+    if (QuitRequest::isPending())
+        return;
+
+    const bool searchOrUpdate = message.startsWith ("COMI ") || message.startsWith ("FIRM ");
+    if (searchOrUpdate && mBusyDepth > 0)
+        return;
+
+    const BusyScope busy (*this);
+
     if (message.startsWith ("COMI "))
     {
         connectHardware();

@@ -7,9 +7,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 
 class MainAppWindow;
 class InstanceChannel;
+class PanelLookAndFeel;
 
 /**
     The program's application object: it finds the instrument and keeps the
@@ -59,6 +61,11 @@ public:
 
     static const char* const firmwareFileName;
 
+    /** What ends the program once no step is running; JUCE's quit() unless a test
+        put something else here (a quit message left in a test process would end
+        every modal loop of the tests after it). */
+    std::function<void()> quitHandler;
+
     std::unique_ptr<MainAppWindow> mMainWindow;
     std::unique_ptr<MidiInputPort> mMidiIn;
     std::unique_ptr<MidiOutputPort> mMidiOut;
@@ -66,11 +73,24 @@ public:
     std::atomic<juce::uint32> mLastActiveSense { 0 };
 
 private:
+    class BusyScope;
+
+    /** Quits now: called when nothing is running any more. */
+    void finishQuit();
+
+    // The steps running on the message thread (start-up, an action, a box), nested.
+    // A quit request waits until the last has returned: JUCE's modal loops stop
+    // working once a quit message has been taken.
+    int mBusyDepth = 0;
+    bool mQuitPosted = false;
+
     // Counts every opening and closing of the connection, so that a settings read
     // can tell that an action handled during one of its waits changed the connection.
     juce::uint32 mConnectionSerial = 0;
 
     std::unique_ptr<InstanceChannel> mInstanceChannel;
+    // The look of the message boxes and progress windows: lives longer than any of them.
+    std::unique_ptr<PanelLookAndFeel> mLookAndFeel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (zelphoranEditorApplication)
 };

@@ -5,6 +5,7 @@
 #include "container/CryptedFile.h"
 #include "container/FirmwareKey.h"
 #include "platform/DesktopServices.h"
+#include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 
 LPC23XXUpdater HWUpdater::mUpdater;
@@ -52,7 +53,7 @@ bool HWUpdater::prepareHardware()
         mUpdater.Reboot (mOutput.get());
         closePorts();
 
-        for (int attempt = 0; attempt < reconnectAttempts; ++attempt)
+        for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
             HWDetector::setLookedAfterMember (0x01, 0x03);
@@ -82,6 +83,18 @@ bool HWUpdater::Update (juce::File* firmwareFile)
     if (firmwareFile == nullptr)
         return false;
 
+    // Said plainly here, before the container would make an empty file in its place
+    // and later call that file damaged.
+    if (! firmwareFile->exists())
+    {
+        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Firmware file missing",
+                                                   "The firmware file \"" + firmwareFile->getFileName()
+                                                       + "\" was not found in the folder \""
+                                                       + firmwareFile->getParentDirectory().getFullPathName()
+                                                       + "\". Place it beside the program and try again.");
+        return false;
+    }
+
     CryptedFile container (firmwareFile->getFullPathName(), FirmwareKey::getKey());
     auto* stream = container.getCryptedInputStream();
     if (stream == nullptr)
@@ -95,7 +108,9 @@ bool HWUpdater::Update (juce::File* firmwareFile)
         return false;
     }
 
-    const bool started = mUpdater.StartUpdate (mOutput.get(), stream);
+    // Closing the program while the instrument was being prepared: it waits in its
+    // loader, as after a cancelled upload.
+    const bool started = ! QuitRequest::isPending() && mUpdater.StartUpdate (mOutput.get(), stream);
     if (started)
     {
         UpdateWindow window;

@@ -28,7 +28,9 @@ public:
     /** Opens the URL in the user's default browser; true if a browser was started. */
     virtual bool launchInDefaultBrowser (const juce::URL& url) = 0;
 
-    /** The instance in use: the native one unless another was installed. */
+    /** The instance in use: the native one unless another was installed. Once the
+        user has asked to quit, one that shows nothing and answers every box as
+        cancelled. */
     static DesktopServices& current();
 
     /** Installs another instance (not owned); nullptr goes back to the native one. */

@@ -1,5 +1,7 @@
 #include "ScriptedDesktopServices.h"
 
+#include "QuitRequest.h"
+
 ScriptedDesktopServices::ScriptedDesktopServices()
 {
     DesktopServices::setCurrent (this);
@@ -45,9 +47,15 @@ bool ScriptedDesktopServices::showOkCancelBox (juce::MessageBoxIconType icon,
     }
 
     boxes.push_back ({ icon, title, message, true, answer });
+    const auto index = boxes.size() - 1;
     if (onBox)
         onBox (boxes.back());
-    return answer;
+
+    // Quitting while the box was open dismisses it, as Cancel does.
+    if (QuitRequest::isPending())
+        boxes[index].answer = false;
+
+    return boxes[index].answer;
 }
 
 bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)

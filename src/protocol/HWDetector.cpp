@@ -2,6 +2,7 @@
 
 #include "HWDetectorDetectionWindow.h"
 #include "midi/MidiService.h"
+#include "platform/QuitRequest.h"
 
 unsigned char HWDetector::mFamily1 = 0;
 unsigned char HWDetector::mFamily2 = 0;
@@ -54,11 +55,19 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
 {
     const juce::ScopedLock sl (mutex);
 
+    mFound = false;
+
+    // A program on its way out starts no search, and takes nothing from one that
+    // the quit request cut short.
+    if (! QuitRequest::isPending())
     {
         DetectionWindow window;
         // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
         window.runThread (juce::Thread::Priority::normal);
     } // the window's inputs are stopped and closed here, before the instrument's are reopened
+
+    if (QuitRequest::isPending())
+        mFound = false;
 
     std::unique_ptr<MidiInputPort> foundInput;
     std::unique_ptr<MidiOutputPort> foundOutput;

@@ -402,6 +402,8 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
         }
         const unsigned char value = settings[(unsigned char) (command - 1)];
         sendFrame (counter, (unsigned char) (command - 1), &value, 1, false);
+        if (onSettingRead)
+            onSettingRead ((Setting) (command - 1), value);
         return;
     }
 

@@ -76,6 +76,9 @@ public:
     /** Called on the instrument's thread whenever a set frame has been taken. Set it
         before messages arrive. */
     std::function<void (Setting, unsigned char)> onSettingChanged;
+    /** Called on the instrument's thread whenever it has answered a get request. Set
+        it before messages arrive. */
+    std::function<void (Setting, unsigned char)> onSettingRead;
 
     //==============================================================================
     // Timing and faults of normal operation

@@ -1,6 +1,7 @@
 #include "MainAppWindow.h"
 
 #include "GUIEditorWindow.h"
+#include "WindowEventPump.h"
 
 namespace
 {
@@ -53,10 +54,12 @@ MainAppWindow::MainAppWindow()
     setVisible (true);
 
     mModalWatcher = std::make_unique<ModalWatcher> (*this);
+    mEventPump = std::make_unique<WindowEventPump>();
 }
 
 MainAppWindow::~MainAppWindow()
 {
+    mEventPump = nullptr;
     mModalWatcher = nullptr;
     clearContentComponent();
     mEditorWindow = nullptr;

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GUIEditorWindow;
+class WindowEventPump;
 
 /**
     The program's one window, titled with the application's name, fixed at
@@ -38,6 +39,7 @@ private:
 
     std::unique_ptr<GUIEditorWindow> mEditorWindow;
     std::unique_ptr<ModalWatcher> mModalWatcher;
+    std::unique_ptr<WindowEventPump> mEventPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

@@ -4,6 +4,7 @@
 #include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
+#include "platform/QuitRequest.h"
 #include "platform/ScriptedDesktopServices.h"
 #include "sim/SimulatedZelphoran.h"
 #include "ui/GUIAftertouchSelector.h"
@@ -34,6 +35,7 @@ protected:
         MidiService::setCurrent (nullptr);
         Clock::setSource (nullptr);
         zelphoranEditorApplication::setFirmwareFileForTesting ({});
+        QuitRequest::setPending (false);
     }
 
     SimulatedZelphoran& plugInstrument()
@@ -45,6 +47,8 @@ protected:
     void start()
     {
         app = std::make_unique<zelphoranEditorApplication>();
+        // A real quit message would end the modal loops of every test after this one.
+        app->quitHandler = [this] { ++quits; };
         app->initialise ({});
     }
 
@@ -94,4 +98,5 @@ protected:
     std::unique_ptr<SimulatedZelphoran> instrument;
     ScriptedDesktopServices desktop;
     std::unique_ptr<zelphoranEditorApplication> app;
+    int quits = 0;   // times the application ended the program
 };

@@ -281,9 +281,11 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
     EXPECT_TRUE (app->mConnected);
 }
 
-TEST_F (AppFixture, FirmWithTheFileMissingShowsNothingAndSearchesAgain)
+TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
 {
-    auto missing = juce::File::createTempFile (".zfw");
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory());
+    const auto missing = folder.getFile().getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
     zelphoranEditorApplication::setFirmwareFileForTesting (missing);
 
     auto& sim = plugInstrument();
@@ -293,14 +295,18 @@ TEST_F (AppFixture, FirmWithTheFileMissingShowsNothingAndSearchesAgain)
 
     app->actionListenerCallback ("FIRM ");
 
-    EXPECT_TRUE (desktop.boxes.empty());
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing"));
+    EXPECT_EQ (desktop.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_TRUE (desktop.boxes[0].message.contains ("Zelphoran_Firmware_Release_V1.0.2.1.zfw"));
+    EXPECT_TRUE (desktop.boxes[0].message.contains (folder.getFile().getFullPathName()));
+    EXPECT_FALSE (missing.exists());
     EXPECT_EQ (identityRequests(), searches + 1);   // only the new search, no update detection
     EXPECT_EQ (sim.getRebootCount(), 0);
     EXPECT_TRUE (app->mConnected);
-    missing.deleteFile();
+    folder.getFile().deleteRecursively();
 }
 
-TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadLeavesOneCleanRead)
+TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadIsIgnored)
 {
     auto& sim = plugInstrument();
     sim.setAnswerDelayMs (40);
@@ -325,14 +331,14 @@ TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadLeavesOneCleanRead)
     connect.startTimer (1);
     start();
 
+    EXPECT_FALSE (connect.isTimerRunning());   // it was pressed
     EXPECT_TRUE (desktop.boxes.empty());
     EXPECT_TRUE (app->mConnected);
     EXPECT_EQ (connectionText(), "Connected");
 
-    // The nested read ran whole; the outer one stopped where CONNECT came in.
-    auto requests = getRequests();
-    ASSERT_EQ (requests.size(), 12u);
-    EXPECT_EQ (std::vector<int> (requests.end() - 9, requests.end()), readOrder);
+    // One search, one whole read: the CONNECT that came in during it was dropped.
+    EXPECT_EQ (identityRequests(), 1);
+    EXPECT_EQ (getRequests(), readOrder);
     EXPECT_TRUE (shows (UiTest::onlyButton (*UiTest::find<GUIAftertouchSelector> (window())),
                         GUIAftertouchSelector::toggleSwith3_low_png, GUIAftertouchSelector::toggleSwith3_low_pngSize));
 }
@@ -345,7 +351,7 @@ TEST_F (AppFixture, ClosingTheWindowQuitsAndShutdownClosesTheConnection)
     ASSERT_EQ (service.getNumOpenInputs(), 1);
 
     window().closeButtonPressed();
-    EXPECT_TRUE (juce::MessageManager::getInstance()->hasStopMessageBeenSent());
+    EXPECT_EQ (quits, 1);
 
     app->shutdown();
     EXPECT_FALSE (app->mConnected);

@@ -1,128 +1,71 @@
 // The demo program used as a person uses it: a real process on the display, clicked
 // with xdotool at the pixel places of its controls. The simulated instrument reports
-// every setting it takes on the demo's standard output; screenshots are left in the
-// test output folder.
+// every setting it takes and every read it answers on the demo's standard output;
+// screenshots are left in the test output folder.
+
+#include "DesktopTestSupport.h"
 
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
-#include <functional>
+
+using namespace DesktopTest;
 
 namespace
 {
-juce::String run (const juce::StringArray& command)
-{
-    juce::ChildProcess process;
-    return process.start (command) ? process.readAllProcessOutput() : juce::String();
-}
+const juce::String detectionTitle ("Checking connection with Zelphoran synthesizer");
 
-juce::String findWindow (const juce::String& title, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    do
-    {
-        auto ids = run ({ "xdotool", "search", "--name", "^" + title + "$" }).trim();
-        if (ids.isNotEmpty())
-            return ids.upToFirstOccurrenceOf ("\n", false, false);
-        juce::Thread::sleep (100);
-    } while (juce::Time::getMillisecondCounter() < end);
-    return {};
-}
-
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    do
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (50);
-    } while (juce::Time::getMillisecondCounter() < end);
-    return false;
-}
-
-bool waitForLine (const juce::File& log, const juce::String& line, int timeoutMs = 10000)
-{
-    return waitUntil ([&] { return log.loadFileAsString().contains (line); }, timeoutMs);
-}
-
-int linesStartingWith (const juce::File& log, const juce::String& start)
-{
-    int count = 0;
-    for (auto& line : juce::StringArray::fromLines (log.loadFileAsString()))
-        count += line.startsWith (start) ? 1 : 0;
-    return count;
-}
-
-/** Waits until the instrument has been found `searches` times in all and the modal
-    detection window is gone, so that clicks reach the main window. */
-bool waitForConnection (const juce::File& log, int searches)
+/** Waits until the instrument has been found `searches` times in all, the modal
+    detection window is gone and the nine settings have been read each time: the
+    state in which a person sees the values and clicks. */
+bool waitForConnectedAndRead (DemoProcess& demo, int searches)
 {
     return waitUntil ([&]
     {
-        return linesStartingWith (log, "Device family member2 : 1 ") >= searches
-            && findWindow ("Checking connection with Zelphoran synthesizer", 0).isEmpty();
-    }, 30000);
+        return linesStartingWith (demo.log, "Device family member2 : 1 ") >= searches
+            && linesStartingWith (demo.log, "Zelphoran: setting 13 read") >= searches
+            && demo.findWindow (detectionTitle, 0).isEmpty();
+    }, 60000);
 }
 } // namespace
 
 TEST (DemoByHand, LeversKnobsAndTheLampWorkOnTheRealWindow)
 {
-    const auto demo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("ZelphoranDemo");
-    const juce::File output (ZELPHORAN_TEST_OUTPUT_DIR);
-    output.createDirectory();
-    const auto log = output.getChildFile ("demo-by-hand.log");
-    log.deleteFile();
+    DemoProcess demo ("demo-by-hand.log");
+    ASSERT_TRUE (demo.started());
 
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { "sh", "-c", "exec \"$0\" > \"$1\" 2>/dev/null",
-                                                    demo.getFullPathName(), log.getFullPathName() }, 0));
-
-    const auto window = findWindow ("Zelphoran Connection", 15000);
+    const auto window = demo.findWindow ("Zelphoran Connection", 15000);
     ASSERT_TRUE (window.isNotEmpty());
-    ASSERT_TRUE (waitForConnection (log, 1));
-    juce::Thread::sleep (500);   // the settings read: clicks during it would work too, but change what it shows
-
-    juce::StringArray geometry;
-    geometry.addLines (run ({ "xdotool", "getwindowgeometry", "--shell", window }));
-    int left = 0, top = 0;
-    for (auto& line : geometry)
-    {
-        if (line.startsWith ("X="))
-            left = line.substring (2).getIntValue();
-        if (line.startsWith ("Y="))
-            top = line.substring (2).getIntValue();
-    }
-
-    auto click = [&] (int cx, int cy)
-    {
-        run ({ "xdotool", "mousemove", juce::String (left + cx), juce::String (top + cy), "click", "1" });
-    };
+    ASSERT_TRUE (waitForConnectedAndRead (demo, 1)) << demo.output();
+    auto click = [&] (int cx, int cy) { clickInWindow (window, cx, cy); };
     auto shoot = [&] (const juce::String& name)
     {
-        run ({ "import", "-window", "root", output.getChildFile (name).getFullPathName() });
+        run ({ "import", "-window", "root", demo.log.getSiblingFile (name).getFullPathName() });
     };
 
     shoot ("demo-connected.png");
 
     // The tab content starts below the 30-pixel tab bar.
     click (439 + 14, 30 + 106 + 32);                   // LFO key retrigger: on -> off
-    EXPECT_TRUE (waitForLine (log, "setting 0F is now 0"));
+    EXPECT_TRUE (demo.waitForLine ("setting 0F is now 0"));
     click (80 + 168 + 33, 30 + 220 + 16 + 32);         // receive channel: All -> channel 1
-    EXPECT_TRUE (waitForLine (log, "setting 05 is now 0"));
+    EXPECT_TRUE (demo.waitForLine ("setting 05 is now 0"));
     click (80 + 42 + 33, 30 + 220 + 17 + 32);          // transmit channel: 3 -> 4
-    EXPECT_TRUE (waitForLine (log, "setting 07 is now 3"));
+    EXPECT_TRUE (demo.waitForLine ("setting 07 is now 3"));
     click (381 + 58 + 14, 30 + 98 + 129 + 32);         // note priority: Last -> Low
-    EXPECT_TRUE (waitForLine (log, "setting 0B is now 1"));
+    EXPECT_TRUE (demo.waitForLine ("setting 0B is now 1"));
     shoot ("demo-after-clicks.png");
 
     click (768 + 12, 15);                              // the lamp: search and read again
-    ASSERT_TRUE (waitForConnection (log, 2));
-    juce::Thread::sleep (500);
+    ASSERT_TRUE (waitForConnectedAndRead (demo, 2)) << demo.output();
     click (381 + 58 + 14, 30 + 98 + 129 + 32);         // still connected: Low -> High
-    EXPECT_TRUE (waitForLine (log, "setting 0B is now 2"));
+    EXPECT_TRUE (demo.waitForLine ("setting 0B is now 2"));
     shoot ("demo-after-connect.png");
 
-    EXPECT_TRUE (process.isRunning());
-    process.kill();
+    // Closed as a person closes it: through the window manager.
+    EXPECT_TRUE (demo.isRunning());
+    ASSERT_TRUE (demo.closeWindow ("Zelphoran Connection"));
+    ASSERT_TRUE (demo.waitForExit (10000));
+    EXPECT_EQ (demo.exitCode(), 0u);
+    EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
+    EXPECT_FALSE (demo.output().contains ("X returned")) << demo.output();   // no X errors on the console
 }

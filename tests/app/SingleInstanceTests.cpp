@@ -1,48 +1,26 @@
 // The single-instance rule with two real processes of the demo program (the same
 // application object, wired to its simulated instrument).
 
+#include "DesktopTestSupport.h"
+
 #include <gtest/gtest.h>
-#include <juce_core/juce_core.h>
 
-namespace
-{
-juce::File demoProgram()
-{
-    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("ZelphoranDemo");
-}
-
-/** True once a top-level window with exactly this title exists on the display. */
-bool windowExists (const juce::String& title, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    do
-    {
-        juce::ChildProcess search;
-        if (search.start (juce::StringArray { "xdotool", "search", "--name", "^" + title + "$" })
-            && search.readAllProcessOutput().trim().isNotEmpty())
-            return true;
-        juce::Thread::sleep (100);
-    } while (juce::Time::getMillisecondCounter() < end);
-    return false;
-}
-} // namespace
+using namespace DesktopTest;
 
 TEST (SingleInstance, ASecondLaunchEndsAndTheRunningInstanceShowsTheMultipleInstanceBox)
 {
-    ASSERT_TRUE (demoProgram().existsAsFile());
+    DemoProcess first ("single-instance-first.log");
+    ASSERT_TRUE (first.started());
+    ASSERT_TRUE (first.findWindow ("Zelphoran Connection", 15000).isNotEmpty());
+    // Its start-up search and settings read are over.
+    ASSERT_TRUE (first.waitForLine ("setting 13 read", 60000)) << first.output();
+    EXPECT_TRUE (first.findWindow ("Multiple instance", 0).isEmpty());
 
-    juce::ChildProcess first;
-    ASSERT_TRUE (first.start (demoProgram().getFullPathName(), 0));
-    ASSERT_TRUE (windowExists ("Zelphoran Connection", 15000));
-    juce::Thread::sleep (3000);   // its start-up search and settings read are over
-    EXPECT_FALSE (windowExists ("Multiple instance", 0));
+    DemoProcess second ("single-instance-second.log");
+    ASSERT_TRUE (second.started());
+    ASSERT_TRUE (second.waitForExit (30000));
+    EXPECT_EQ (second.exitCode(), 0u);
 
-    juce::ChildProcess second;
-    ASSERT_TRUE (second.start (demoProgram().getFullPathName(), 0));
-    EXPECT_TRUE (second.waitForProcessToFinish (15000));
-    EXPECT_EQ (second.getExitCode(), 0u);
-
-    EXPECT_TRUE (windowExists ("Multiple instance", 10000));
+    EXPECT_TRUE (first.findWindow ("Multiple instance", 30000).isNotEmpty());
     EXPECT_TRUE (first.isRunning());
-    first.kill();
 }

@@ -11,6 +11,14 @@ namespace
 {
 const juce::String firmwareName ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
 
+size_t firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    size_t i = 0;
+    while (i < a.getSize() && i < b.getSize() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
 /** Clicks the "Cancel" button of the upload's progress window once it is shown. */
 class CancelClicker final : private juce::Timer
 {
@@ -118,16 +126,13 @@ protected:
 
 TEST_F (FirmwareUpdate, FromNormalFirmwareRebootsFindsTheLoaderAndUploads)
 {
-    // The file the build made beside the programs, when there is one: the real thing.
+    // The file the build made beside the programs, and the plain image it was made from.
     const auto demo = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (firmwareName);
-    if (demo.existsAsFile())
-    {
-        ASSERT_TRUE (demo.copyFileTo (firmware));
-        juce::MemoryBlock plain;
-        juce::MemoryBlock fileBytes;
-        firmware.loadFileAsData (fileBytes);
-        payload = juce::MemoryBlock (static_cast<const char*> (fileBytes.getData()) + 25, fileBytes.getSize() - 25);
-    }
+    ASSERT_TRUE (demo.existsAsFile());
+    ASSERT_TRUE (demo.copyFileTo (firmware));
+    payload.reset();   // loading appends
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (payload));
+    ASSERT_GT (payload.getSize(), 0u);
 
     EXPECT_TRUE (HWUpdater::Update (&firmware));
 
@@ -136,14 +141,9 @@ TEST_F (FirmwareUpdate, FromNormalFirmwareRebootsFindsTheLoaderAndUploads)
     EXPECT_EQ (instrument->getRebootCount(), 1);
     EXPECT_EQ (rebootMessages(), 1);
     EXPECT_TRUE (instrument->isUploadComplete());
-    if (! demo.existsAsFile())
-    {
-        EXPECT_EQ (instrument->getUploadedImage(), payload);
-    }
-    else
-    {
-        EXPECT_EQ (instrument->getUploadedImage().getSize(), payload.getSize());
-    }
+    const auto uploaded = instrument->getUploadedImage();
+    EXPECT_EQ (uploaded.getSize(), payload.getSize());
+    EXPECT_TRUE (uploaded == payload) << "first difference at byte " << firstDifference (uploaded, payload);
     expectNoPortOpen();
 }
 
@@ -181,7 +181,7 @@ TEST_F (FirmwareUpdate, InvalidOrMissingFileEndsBeforeAnyDetection)
         juce::StringArray titles;
     };
     for (auto& c : { Case { "invalid", true, juce::StringArray ("Checking error") },
-                     Case { "missing", false, juce::StringArray() } })
+                     Case { "missing", false, juce::StringArray ("Firmware file missing") } })
     {
         SCOPED_TRACE (c.name);
         boxes.boxes.clear();
@@ -192,12 +192,14 @@ TEST_F (FirmwareUpdate, InvalidOrMissingFileEndsBeforeAnyDetection)
             firmware.replaceWithText ("certainly not a firmware file");
 
         EXPECT_FALSE (HWUpdater::Update (&firmware));
-        EXPECT_EQ (boxes.titles(), c.titles);
+        EXPECT_EQ (boxes.titles(), c.titles) << boxes.titles().joinIntoString ("|");
         EXPECT_TRUE (instrument->getReceived().empty());
-        EXPECT_TRUE (firmware.existsAsFile());
+        EXPECT_EQ (firmware.existsAsFile(), c.exists);   // nothing is made in the missing file's place
         if (! c.exists)
         {
-            EXPECT_EQ (firmware.getSize(), 0);
+            EXPECT_EQ (boxes.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_TRUE (boxes.boxes[0].message.contains (firmwareName));
+            EXPECT_TRUE (boxes.boxes[0].message.contains (dir.getFullPathName()));
         }
         expectNoPortOpen();
     }

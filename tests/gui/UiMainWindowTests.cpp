@@ -202,7 +202,7 @@ TEST_F (UiMainWindow, RegisterListenerReachesEveryControlThatBroadcasts)
     }
 }
 
-TEST_F (UiMainWindow, LeavesAScreenshotOfEachTab)
+TEST_F (UiMainWindow, EachTabShowsItsOwnPanelAndLeavesAFaithfulScreenshot)
 {
     const juce::File folder (ZELPHORAN_TEST_OUTPUT_DIR);
     ASSERT_TRUE (folder.createDirectory());
@@ -216,19 +216,26 @@ TEST_F (UiMainWindow, LeavesAScreenshotOfEachTab)
     window->setChannelIn (16);
 
     const char* names[] = { "ui-configuration-tab.png", "ui-firmware-update-tab.png" };
+    juce::Image shots[2];
 
     for (int index = 0; index < 2; ++index)
     {
         tabs->setCurrentTabIndex (index);
-        const auto shot = editor->createComponentSnapshot (editor->getLocalBounds());
+        shots[index] = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
         const auto file = folder.getChildFile (names[index]);
         file.deleteFile();
         {
             juce::FileOutputStream out (file);
             ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (shots[index], out));
         }
-        EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getWidth(), 793) << file.getFullPathName();
+        // What is left for people to look at is what the window drew, pixel for pixel.
+        EXPECT_TRUE (UiTest::samePixels (juce::ImageFileFormat::loadFrom (file), shots[index])) << file.getFullPathName();
     }
+
+    // Below the tab bar each tab draws its own panel; the lamp and its label above stay.
+    const juce::Rectangle<int> content (0, 40, 793, 300), lampArea (640, 0, 153, 28);
+    EXPECT_FALSE (UiTest::samePixels (shots[0].getClippedImage (content), shots[1].getClippedImage (content)));
+    EXPECT_TRUE (UiTest::samePixels (shots[0].getClippedImage (lampArea), shots[1].getClippedImage (lampArea)));
 }
 } // namespace

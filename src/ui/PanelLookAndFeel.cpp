@@ -1,0 +1,141 @@
+#include "PanelLookAndFeel.h"
+
+namespace
+{
+const juce::Colour plateTop (0xff3a3c40);
+const juce::Colour plateBottom (0xff1f2023);
+const juce::Colour plateEdge (0xff0c0c0d);
+const juce::Colour bevelLight (0x40ffffff);
+const juce::Colour lettering (0xffeeeae2);
+const juce::Colour amber (0xffe0902a);
+const juce::Colour signalRed (0xffd8452b);
+const juce::Colour infoBlue (0xff3d8fd6);
+} // namespace
+
+PanelLookAndFeel::PanelLookAndFeel()
+{
+    setColour (juce::AlertWindow::backgroundColourId, plateBottom);
+    setColour (juce::AlertWindow::textColourId, lettering);
+    setColour (juce::AlertWindow::outlineColourId, plateEdge);
+
+    setColour (juce::TextButton::buttonColourId, juce::Colour (0xff4a4d52));
+    setColour (juce::TextButton::buttonOnColourId, amber);
+    setColour (juce::TextButton::textColourOffId, lettering);
+    setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+    setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff101113));
+
+    setColour (juce::ProgressBar::backgroundColourId, juce::Colour (0xff141517));
+    setColour (juce::ProgressBar::foregroundColourId, amber);
+}
+
+juce::Rectangle<float> PanelLookAndFeel::iconBadgeArea (juce::Rectangle<int> alertBounds)
+{
+    return { (float) alertBounds.getX() + 20.0f, (float) alertBounds.getY() + 26.0f, 46.0f, 46.0f };
+}
+
+void PanelLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert,
+                                     const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    const auto bounds = alert.getLocalBounds();
+    const auto plate = bounds.toFloat();
+
+    // The plate: a vertical brushed-metal gradient with a light bevel at the top.
+    g.setGradientFill (juce::ColourGradient (plateTop, 0.0f, plate.getY(), plateBottom, 0.0f, plate.getBottom(), false));
+    g.fillRect (plate);
+
+    juce::Random grain (0x5eed);
+    for (int y = 0; y < bounds.getHeight(); y += 2)
+    {
+        g.setColour (juce::Colours::white.withAlpha (0.012f + 0.02f * grain.nextFloat()));
+        g.fillRect (0.0f, (float) y, plate.getWidth(), 1.0f);
+    }
+
+    g.setColour (bevelLight);
+    g.drawHorizontalLine (1, 1.0f, plate.getRight() - 1.0f);
+    g.setColour (plateEdge);
+    g.drawRect (plate, 2.0f);
+
+    // Four screw heads in the corners, as on the instrument's own plates.
+    for (auto corner : { juce::Point<float> (9.0f, 9.0f), juce::Point<float> (plate.getRight() - 9.0f, 9.0f),
+                         juce::Point<float> (9.0f, plate.getBottom() - 9.0f),
+                         juce::Point<float> (plate.getRight() - 9.0f, plate.getBottom() - 9.0f) })
+    {
+        const auto head = juce::Rectangle<float> (7.0f, 7.0f).withCentre (corner);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9a9ca0), head.getX(), head.getY(),
+                                                 juce::Colour (0xff3a3b3e), head.getRight(), head.getBottom(), false));
+        g.fillEllipse (head);
+        g.setColour (juce::Colour (0xff202124));
+        g.drawLine (head.getX() + 1.5f, head.getCentreY(), head.getRight() - 1.5f, head.getCentreY(), 1.0f);
+    }
+
+    int textLeft = bounds.getX();
+
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto badge = iconBadgeArea (bounds);
+        const bool warning = alert.getAlertType() == juce::MessageBoxIconType::WarningIcon;
+        const auto colour = warning ? signalRed : infoBlue;
+
+        juce::Path shape;
+        if (warning)
+        {
+            shape.addTriangle (badge.getCentreX(), badge.getY(), badge.getRight(), badge.getBottom(),
+                               badge.getX(), badge.getBottom());
+            shape = shape.createPathWithRoundedCorners (4.0f);
+        }
+        else
+        {
+            shape.addEllipse (badge);
+        }
+
+        g.setColour (colour);
+        g.fillPath (shape);
+        g.setColour (colour.brighter (0.5f));
+        g.strokePath (shape, juce::PathStrokeType (1.5f));
+
+        const juce::String mark = warning ? "!" : (alert.getAlertType() == juce::MessageBoxIconType::InfoIcon ? "i" : "?");
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (badge.getHeight() * 0.62f, juce::Font::bold));
+        g.drawText (mark, badge.withTrimmedTop (warning ? badge.getHeight() * 0.22f : 0.0f),
+                    juce::Justification::centred, false);
+
+        textLeft = textLeftWithIcon;
+    }
+
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds (textLeft, 30, bounds.getWidth() - textLeft - 12,
+                                           bounds.getHeight() - getAlertWindowButtonHeight() - 40);
+    textLayout.draw (g, textBounds.toFloat());
+}
+
+void PanelLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
+                                        double progress, const juce::String& textToShow)
+{
+    const auto area = juce::Rectangle<float> ((float) width, (float) height).reduced (1.0f);
+
+    g.setColour (bar.findColour (juce::ProgressBar::backgroundColourId));
+    g.fillRoundedRectangle (area, 3.0f);
+    g.setColour (plateEdge);
+    g.drawRoundedRectangle (area, 3.0f, 1.5f);
+
+    if (progress >= 0.0 && progress <= 1.0)
+    {
+        const auto filled = area.reduced (2.0f).withWidth ((area.getWidth() - 4.0f) * (float) progress);
+        g.setGradientFill (juce::ColourGradient (amber.brighter (0.3f), 0.0f, filled.getY(),
+                                                 amber.darker (0.4f), 0.0f, filled.getBottom(), false));
+        g.fillRoundedRectangle (filled, 2.0f);
+    }
+    else
+    {
+        // Unknown progress: JUCE's moving stripes.
+        LookAndFeel_V4::drawProgressBar (g, bar, width, height, progress, textToShow);
+        return;
+    }
+
+    if (textToShow.isNotEmpty())
+    {
+        g.setColour (lettering);
+        g.setFont ((float) height * 0.6f);
+        g.drawText (textToShow, area, juce::Justification::centred, false);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/**
+    The look of the windows that the program puts in front of its panel: message
+    boxes and progress windows, drawn as a dark brushed-metal plate with light
+    lettering, like the instrument's own panel.
+
+    JUCE's own alert look draws its large icon over the top left of the box, where
+    the title is; here the icon is a small badge beside the text, and the text keeps
+    the whole area to its right.
+*/
+class PanelLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    PanelLookAndFeel();
+
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
+                       juce::TextLayout&) override;
+
+    void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height,
+                          double progress, const juce::String& textToShow) override;
+
+    int getAlertWindowButtonHeight() override { return 32; }
+    juce::Font getAlertWindowTitleFont() override { return { 17.0f, juce::Font::bold }; }
+    juce::Font getAlertWindowMessageFont() override { return { 15.0f }; }
+    juce::Font getAlertWindowFont() override { return { 14.0f }; }
+
+    /** Where the icon badge of an alert box of this size sits. */
+    static juce::Rectangle<float> iconBadgeArea (juce::Rectangle<int> alertBounds);
+
+    /** Left edge of the text in an alert box with an icon. */
+    static constexpr int textLeftWithIcon = 80;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLookAndFeel)
+};

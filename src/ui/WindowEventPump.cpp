@@ -1,0 +1,54 @@
+#include "WindowEventPump.h"
+
+#if JUCE_LINUX
+ #include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+ #include <sys/socket.h>
+ #include <sys/un.h>
+
+namespace
+{
+/** The X connection among the descriptors JUCE's event loop watches: the one that is
+    not the message queue's unnamed socket pair. */
+int findDisplayConnection()
+{
+    for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+    {
+        sockaddr_storage address {};
+        socklen_t length = sizeof (address);
+        if (getpeername (fd, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            continue;
+
+        if (address.ss_family != AF_UNIX)
+            return fd;   // a display reached over the network
+
+        // An unnamed peer is the message queue's own socket pair.
+        if (length > (socklen_t) offsetof (sockaddr_un, sun_path))
+            return fd;
+    }
+    return -1;
+}
+} // namespace
+#endif
+
+WindowEventPump::WindowEventPump()
+{
+   #if JUCE_LINUX
+    displayFd = findDisplayConnection();
+    if (displayFd >= 0)
+        startTimer (50);
+   #endif
+}
+
+WindowEventPump::~WindowEventPump()
+{
+    stopTimer();
+}
+
+void WindowEventPump::timerCallback()
+{
+   #if JUCE_LINUX
+    // The callback reads only what is already queued and returns at once otherwise.
+    juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (displayFd);
+   #endif
+}

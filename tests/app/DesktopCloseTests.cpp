@@ -1,0 +1,82 @@
+// Closing the editor through the window manager while something modal runs: the
+// search, the retry box, the firmware upload and its completion box. Each time the
+// program must end by itself with status 0 and no MIDI port left open, the way a
+// person closes it with the title bar's close button.
+
+#include "DesktopTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace DesktopTest;
+
+namespace
+{
+const juce::String mainTitle ("Zelphoran Connection");
+
+/** Closes the main window through the window manager and waits for the program to
+    end; the bound is the time the step takes to reach its next safe point, with room
+    for a loaded machine. */
+void closeAndExpectCleanExit (DemoProcess& demo, int boundMs = 10000)
+{
+    ASSERT_TRUE (demo.closeWindow (mainTitle));
+    ASSERT_TRUE (demo.waitForExit (boundMs)) << demo.output();
+    EXPECT_EQ (demo.exitCode(), 0u) << demo.output();
+    EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
+    EXPECT_FALSE (demo.output().contains ("X returned")) << demo.output();
+}
+
+/** Accepts the start-up offer to update the outdated firmware with the Return key,
+    pressed again if the box had not taken the keyboard yet, as a person would. */
+void acceptUpdateOffer (DemoProcess& demo)
+{
+    const auto offer = demo.findWindow ("Firmware version", 60000);
+    ASSERT_TRUE (offer.isNotEmpty());
+    bool accepted = false;
+    for (int attempt = 0; attempt < 10 && ! accepted; ++attempt)
+    {
+        run ({ "xdotool", "windowactivate", "--sync", offer, "key", "--clearmodifiers", "Return" });
+        accepted = waitUntil ([&] { return demo.findWindow ("Firmware version", 0).isEmpty(); }, 2000);
+    }
+    ASSERT_TRUE (accepted);
+}
+} // namespace
+
+TEST (DesktopClose, DuringTheStartUpSearch)
+{
+    DemoProcess demo ("close-during-search.log");
+    ASSERT_TRUE (demo.started());
+    // The search looks at a silent device for about a second before the instrument.
+    ASSERT_TRUE (demo.findWindow ("Checking connection with Zelphoran synthesizer", 15000).isNotEmpty());
+
+    closeAndExpectCleanExit (demo);
+}
+
+TEST (DesktopClose, DuringTheRetryBox)
+{
+    DemoProcess demo ("close-during-retry-box.log", { "--unplugged" });
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.findWindow ("No instrument found", 30000).isNotEmpty());
+
+    closeAndExpectCleanExit (demo);
+}
+
+TEST (DesktopClose, DuringTheFirmwareUploadLeavesTheInstrumentInItsLoader)
+{
+    DemoProcess demo ("close-during-upload.log", { "--outdated" });
+    ASSERT_TRUE (demo.started());
+    acceptUpdateOffer (demo);
+    ASSERT_TRUE (demo.findWindow ("Firmware update:", 60000).isNotEmpty()) << demo.output();
+
+    closeAndExpectCleanExit (demo);
+    EXPECT_TRUE (demo.output().contains ("the instrument waits in its firmware loader")) << demo.output();
+}
+
+TEST (DesktopClose, DuringTheUpdateCompleteBox)
+{
+    DemoProcess demo ("close-during-complete-box.log", { "--outdated" });
+    ASSERT_TRUE (demo.started());
+    acceptUpdateOffer (demo);
+    ASSERT_TRUE (demo.findWindow ("Firmware update: complete", 90000).isNotEmpty()) << demo.output();
+
+    closeAndExpectCleanExit (demo);
+}

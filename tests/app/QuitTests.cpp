@@ -1,0 +1,217 @@
+// Closing the main window while a search, a box or an update is running: the
+// running step ends at its next safe point, nothing new starts, and the program
+// quits once the step has returned, with no port left open.
+
+#include "AppFixture.h"
+
+#include "FirmwareTestSupport.h"
+#include "firmware/HWUpdater.h"
+
+namespace
+{
+/** Runs an action once, as soon as a modal window with this title is on screen. */
+class WhenModal final : private juce::Timer
+{
+public:
+    WhenModal (juce::String t, std::function<void()> a) : title (std::move (t)), action (std::move (a))
+    {
+        startTimer (10);
+    }
+
+    bool done = false;
+
+private:
+    void timerCallback() override
+    {
+        auto& modals = *juce::ModalComponentManager::getInstance();
+        for (int i = 0; i < modals.getNumModalComponents(); ++i)
+        {
+            if (auto* c = modals.getModalComponent (i); c != nullptr && c->getName() == title)
+            {
+                stopTimer();
+                done = true;
+                action();
+                return;
+            }
+        }
+    }
+
+    juce::String title;
+    std::function<void()> action;
+};
+
+const juce::String detectionTitle ("Checking connection with Zelphoran synthesizer");
+
+class Quitting : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        // A device that never answers comes first, so a search lasts about a second.
+        service.plugIn ("Midi Through Port-0", nullptr);
+    }
+
+    void closeWindow() { window().closeButtonPressed(); }
+
+    void expectNoPortOpen()
+    {
+        EXPECT_EQ (service.getNumOpenInputs(), 0);
+        EXPECT_EQ (service.getNumOpenOutputs(), 0);
+        EXPECT_EQ (HWUpdater::mInput, nullptr);
+        EXPECT_EQ (HWUpdater::mOutput, nullptr);
+        EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
+    }
+
+    void makeFirmwareFile()
+    {
+        image = FirmwareTest::makeImage (3000);
+        FirmwareTest::writeFirmwareFile (file.getFile(), image);
+        zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
+    }
+
+    juce::TemporaryFile file { ".zfw" };
+    juce::MemoryBlock image;
+};
+} // namespace
+
+TEST_F (Quitting, DuringTheStartUpSearchStopsItAtItsNextLook)
+{
+    auto& sim = plugInstrument();
+    sim.setSilent (true);
+    int quitsDuringSearch = -1;
+    WhenModal closer (detectionTitle, [&] { closeWindow(); quitsDuringSearch = quits; });
+
+    start();
+
+    ASSERT_TRUE (closer.done);
+    EXPECT_EQ (quitsDuringSearch, 0);   // not while the search window was up
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (desktop.boxes.empty());   // neither the retry box nor any other
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (identityRequests(), 0);   // the instrument, behind the silent port, was never asked
+    expectNoPortOpen();
+}
+
+TEST_F (Quitting, DuringTheRetryBoxDismissesItAsCancelAndShowsNothingMore)
+{
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.okCancel)
+            closeWindow();
+    };
+
+    start();
+
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("No instrument found"));
+    EXPECT_FALSE (desktop.boxes[0].answer);
+    EXPECT_EQ (quits, 1);
+    expectNoPortOpen();
+}
+
+TEST_F (Quitting, DuringTheUploadGivesItUpAsCancelDoesAndSearchesNoMore)
+{
+    makeFirmwareFile();
+    const FirmwareTest::ScopedAckTimeout timeout (600000);   // only the quit can end this upload
+    auto& sim = plugInstrument();
+    sim.startInLoader();
+    sim.setAckFault (20, SimulatedZelphoran::AckFault::drop);
+    desktop.answerNext ({ false });   // nothing in normal firmware at start-up: give up
+    start();
+    ASSERT_FALSE (app->mConnected);
+    desktop.boxes.clear();
+    sim.clearReceived();
+
+    int searchesBeforeQuit = -1;
+    WhenModal closer ("Firmware update:", [&] { searchesBeforeQuit = identityRequests(); closeWindow(); });
+    app->actionListenerCallback ("FIRM ");
+
+    ASSERT_TRUE (closer.done);
+    EXPECT_EQ (quits, 1);
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (sim.getDataPacketsReceived(), 20);
+    EXPECT_FALSE (sim.isUploadComplete());
+    EXPECT_EQ (sim.getMode(), SimulatedZelphoran::Mode::loader);
+    EXPECT_GT (searchesBeforeQuit, 0);
+    EXPECT_EQ (identityRequests(), searchesBeforeQuit);   // no search after the update
+    EXPECT_FALSE (app->mConnected);
+    expectNoPortOpen();
+
+    // Left in its loader, as after Cancel: the next update completes there.
+    QuitRequest::setPending (false);
+    desktop.boxes.clear();
+    auto firmware = file.getFile();
+    EXPECT_TRUE (HWUpdater::Update (&firmware));
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update: complete"));
+    EXPECT_EQ (sim.getUploadedImage(), image);
+}
+
+TEST_F (Quitting, DuringTheCompletionBoxEndsWithoutTheNewSearch)
+{
+    makeFirmwareFile();
+    auto& sim = plugInstrument();
+    sim.startInLoader();
+    desktop.answerNext ({ false });
+    start();
+    desktop.boxes.clear();
+    sim.clearReceived();
+
+    int searchesBeforeQuit = -1;
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+        {
+            searchesBeforeQuit = identityRequests();
+            closeWindow();
+        }
+    };
+    app->actionListenerCallback ("FIRM ");
+
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update: complete"));
+    EXPECT_TRUE (sim.isUploadComplete());
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_EQ (quits, 1);
+    EXPECT_GT (searchesBeforeQuit, 0);
+    EXPECT_EQ (identityRequests(), searchesBeforeQuit);   // no search after the update
+    expectNoPortOpen();
+}
+
+TEST_F (Quitting, WithNothingRunningQuitsAtOnce)
+{
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (quits, 0);
+
+    closeWindow();
+    EXPECT_EQ (quits, 1);
+    closeWindow();   // a second request changes nothing
+    EXPECT_EQ (quits, 1);
+}
+
+TEST_F (AppFixture, ASecondConnectQueuedDuringASearchIsDroppedAndTheInstrumentsPortsStay)
+{
+    service.plugIn ("Midi Through Port-0", nullptr);
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::lfoRetrig, 1);
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.clearReceived();
+
+    // A double click on the lamp: the second CONNECT arrives during the first search.
+    int pressed = 0;
+    WhenModal second (detectionTitle, [&] { ++pressed; app->actionListenerCallback ("COMI "); });
+    app->actionListenerCallback ("COMI ");
+
+    EXPECT_EQ (pressed, 1);
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_EQ (identityRequests(), 1);
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_NE (app->mMidiIn, nullptr);
+    ASSERT_NE (app->mMidiOut, nullptr);
+    EXPECT_EQ (getRequests(), (std::vector<int> { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 }));
+
+    // The ports handed over are the instrument's: a setting reaches it.
+    app->actionListenerCallback ("LFO  0");
+    EXPECT_TRUE (FirmwareTest::waitUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 0; }, 2000));
+}
