@@ -4,9 +4,13 @@ struct VirtualMidiService::Device
 {
     DeviceId id;
     juce::String name;
-    VirtualMidiDevice* far;
     Options options;
     std::atomic<bool> plugged { true };
+
+    // Held while a message is handed to the far end, so that the far end can be let go
+    // of (unplugAndForget) only once no call into it is in progress.
+    juce::CriticalSection farLock;
+    VirtualMidiDevice* far = nullptr; // guarded by farLock
 };
 
 //==============================================================================
@@ -65,6 +69,7 @@ public:
 
     void sendMessageNow (const juce::MidiMessage& message) override
     {
+        const juce::ScopedLock sl (device->farLock);
         if (device->plugged && device->far != nullptr)
             device->far->receivedFromComputer (message);
     }
@@ -142,6 +147,29 @@ void VirtualMidiService::unplug (DeviceId id)
     const juce::ScopedLock sl (deviceLock);
     if (juce::isPositiveAndBelow (id, (int) devices.size()))
         devices[(size_t) id]->plugged = false;
+}
+
+void VirtualMidiService::plugInAgain (DeviceId id)
+{
+    const juce::ScopedLock sl (deviceLock);
+    if (juce::isPositiveAndBelow (id, (int) devices.size()))
+        devices[(size_t) id]->plugged = true;
+}
+
+void VirtualMidiService::unplugAndForget (DeviceId id)
+{
+    std::shared_ptr<Device> device;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        if (! juce::isPositiveAndBelow (id, (int) devices.size()))
+            return;
+        device = devices[(size_t) id];
+        device->plugged = false;
+    }
+
+    // Waits for a send that saw the device still plugged and is inside the far end now.
+    const juce::ScopedLock sl (device->farLock);
+    device->far = nullptr;
 }
 
 void VirtualMidiService::sendToComputer (DeviceId id, const juce::MidiMessage& message)
