@@ -40,6 +40,13 @@ bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* str
     if (mUpdating.load (std::memory_order_acquire) || output == nullptr || stream == nullptr)
         return false;
 
+    // Complete means every byte of the declared length sent and acknowledged: a stream
+    // that cannot say how long it is, or stands past its end, has no such length.
+    const auto total = stream->getTotalLength();
+    const auto position = stream->getPosition();
+    if (total < 0 || position < 0 || position > total)
+        return false;
+
     // The worker of the last upload has cleared mUpdating but may not have returned
     // yet; a thread that still runs cannot be started again.
     waitForThreadToExit (-1);
@@ -47,12 +54,11 @@ bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* str
     mStream = stream;
     mMidiOutput = output;
 
-    const auto total = stream->getTotalLength();
-    const auto position = stream->getPosition();
-    const auto n = (juce::uint64) (total > position ? total - position : 0);
+    const auto n = (juce::uint64) (total - position);
     const auto packets = (juce::int64) (n / packetSize + (n % packetSize != 0 ? 1 : 0));
     mPacketsTotal = packets;
     mPacketsLeft = packets;
+    mBytesLeft = (juce::int64) n;
 
     mExpectedCounter = 0;
     mAckStatus = 0;
@@ -204,15 +210,27 @@ void LPC23XXUpdater::HandleAck()
 
 void LPC23XXUpdater::SendNextPacket()
 {
+    // Every packet but the last is full; a stream may hand its bytes over in pieces.
+    const int length = (int) juce::jmin ((juce::int64) packetSize, mBytesLeft);
     unsigned char buffer[packetSize];
-    const int length = mStream->read (buffer, packetSize);
+    int got = 0;
+    while (got < length)
+    {
+        const int n = mStream->read (buffer + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
 
-    // The stream ended before its declared length: nothing more can be sent.
-    if (length <= 0)
+    // The stream ended before its declared length: the image cannot be sent whole,
+    // and a shorter one must never be called complete.
+    if (length <= 0 || got != length)
     {
         giveUp();
         return;
     }
+
+    mBytesLeft -= length;
 
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();

@@ -34,8 +34,10 @@ public:
     ~LPC23XXUpdater() override;
 
     /** Starts uploading what is left of stream through output; false, sending nothing,
-        while an upload runs. Both stay the caller's and must live until IsUpdating()
-        has turned false. Call on the message thread. */
+        while an upload runs or when the stream does not know its length (or stands
+        past its end). Both stay the caller's and must live until IsUpdating() has
+        turned false. A stream that gives fewer bytes than it declared makes the
+        upload be given up. Call on the message thread. */
     bool StartUpdate (MidiOutputPort* output, juce::InputStream* stream);
 
     /** True from StartUpdate until the upload has ended, completed or given up. */
@@ -90,6 +92,7 @@ private:
     std::atomic<bool> mCompleted { false };
     juce::uint32 mLastSendTime = 0;
     int mRejectionsInARow = 0;
+    juce::int64 mBytesLeft = 0;
 
     static std::atomic<int> ackTimeoutMs;
 
