@@ -27,7 +27,7 @@ LPC23XXUpdater::LPC23XXUpdater() : juce::Thread ("LPC23XX updater")
 LPC23XXUpdater::~LPC23XXUpdater()
 {
     // The thread base's destructor would come too late: the members are gone by then.
-    stopThread (-1);
+    stopWorker();
 }
 
 void LPC23XXUpdater::setAckTimeoutMs (int ms) noexcept
@@ -132,7 +132,7 @@ void LPC23XXUpdater::AckReceived (const juce::MidiMessage& message)
     mAckStatus.store (status, std::memory_order_relaxed);
     mAckCounter.store (data.mFrame[6], std::memory_order_relaxed);
     mAckReceived.store (true, std::memory_order_release);
-    notify();
+    wakeWorker();
 }
 
 void LPC23XXUpdater::Reboot (MidiOutputPort* output)
@@ -153,7 +153,33 @@ void LPC23XXUpdater::Reboot (MidiOutputPort* output)
 void LPC23XXUpdater::abandon()
 {
     if (isThreadRunning())
-        stopThread (-1);
+        stopWorker();
+}
+
+void LPC23XXUpdater::stopWorker()
+{
+    // The worker sleeps on its own wake-up, which the thread's exit signal does not end.
+    signalThreadShouldExit();
+    wakeWorker();
+    stopThread (-1);
+}
+
+void LPC23XXUpdater::wakeWorker()
+{
+    {
+        const std::lock_guard<std::mutex> guard (mWakeLock);
+        mWoken = true;
+    }
+    // Notified once the lock is free: a worker woken while the lock is still held
+    // would first have to sleep on the lock again.
+    mWakeCondition.notify_one();
+}
+
+void LPC23XXUpdater::sleepUntilWoken (int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard (mWakeLock);
+    mWakeCondition.wait_for (guard, std::chrono::milliseconds (timeoutMs), [this] { return mWoken; });
+    mWoken = false;
 }
 
 void LPC23XXUpdater::run()
@@ -174,7 +200,7 @@ void LPC23XXUpdater::run()
             break;
         }
 
-        wait (juce::jmin (maxWaitStepMs, timeout - elapsed));
+        sleepUntilWoken (juce::jmin (maxWaitStepMs, timeout - elapsed));
     }
 
     mLastPacket.reset();
