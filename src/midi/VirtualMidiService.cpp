@@ -132,14 +132,21 @@ VirtualMidiService::DeviceId VirtualMidiService::plugIn (const juce::String& nam
                                                          VirtualMidiDevice* device,
                                                          Options options)
 {
-    const juce::ScopedLock sl (deviceLock);
-    auto entry = std::make_shared<Device>();
-    entry->id = (int) devices.size();
-    entry->name = name;
-    entry->far = device;
-    entry->options = options;
-    devices.push_back (entry);
-    return entry->id;
+    DeviceId id;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        auto entry = std::make_shared<Device>();
+        entry->id = id = (int) devices.size();
+        entry->name = name;
+        entry->far = device;
+        entry->options = options;
+        devices.push_back (entry);
+    }
+
+    if (onDevicePluggedIn)
+        onDevicePluggedIn (id);
+
+    return id;
 }
 
 void VirtualMidiService::unplug (DeviceId id)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <vector>
 
 /**
@@ -51,6 +52,11 @@ public:
 
     /** Queues a message from the device to the computer. */
     void sendToComputer (DeviceId id, const juce::MidiMessage& message);
+
+    /** Called when a device has been plugged in, on the thread that plugged it, with
+        none of the service's locks held: the moment a system's MIDI service would tell
+        of a new device, before whoever plugged it in goes on. Set it before devices come. */
+    std::function<void (DeviceId)> onDevicePluggedIn;
 
     /** Ports of this service that are open now. */
     int getNumOpenInputs() const noexcept  { return openInputs.load(); }

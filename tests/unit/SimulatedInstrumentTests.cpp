@@ -296,41 +296,31 @@ TEST (SimulatedInstrument, FamilyCodeCanBeSet)
 TEST (SimulatedInstrument, AMessageAsSoonAsItIsPluggedInIsAnswered)
 {
     // A port may be opened, and a message sent, the moment the device shows up in
-    // the lists, before its constructor has returned.
-    for (int round = 0; round < 100; ++round)
+    // the lists: here from inside plugIn, before the instrument's constructor goes on.
+    VirtualMidiService service;
+    MidiRecorder recorder;
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+
+    service.onDevicePluggedIn = [&] (VirtualMidiService::DeviceId)
     {
-        VirtualMidiService service;
-        MidiRecorder recorder;
-        std::unique_ptr<MidiInputPort> input;
-        std::atomic<bool> sent { false };
+        input = service.openInput (0, &recorder);
+        output = service.openOutput (0);
+        input->start();
+        output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
+    };
 
-        std::thread host ([&]
-        {
-            for (;;)
-            {
-                if (auto output = service.openOutput (0))
-                {
-                    input = service.openInput (0, &recorder);
-                    input->start();
-                    output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
-                    sent = true;
-                    return;
-                }
-                std::this_thread::yield();
-            }
-        });
-
-        {
-            SimulatedZelphoran instrument (service);
-            instrument.setActiveSensingPeriodMs (0);
-            host.join();
-            ASSERT_TRUE (sent.load());
-            ASSERT_TRUE (recorder.waitFor (isSysEx).has_value()) << "round " << round;
-        }
-
-        input->stop();
-        input.reset();
+    {
+        SimulatedZelphoran instrument (service);
+        ASSERT_NE (output, nullptr);
+        auto reply = recorder.waitFor (isSysEx);
+        ASSERT_TRUE (reply.has_value());
+        EXPECT_EQ (reply->getRawData()[4], 0x02);
     }
+
+    input->stop();
+    input.reset();
+    output.reset();
 }
 
 TEST (VirtualMidiService, ADeviceIsNotLetGoWhileAMessageIsBeingHandedToIt)
