@@ -1,8 +1,11 @@
 #include "OtherMakerDevice.h"
 
 OtherMakerDevice::OtherMakerDevice (VirtualMidiService& s, const juce::String& name, ManufacturerId id)
-    : service (s), manufacturer (id), deviceId (service.plugIn (name, this))
+    : service (s), manufacturer (id)
 {
+    // Last, once every member exists: a request may come before plugIn has returned
+    // (its reply then goes nowhere, as from a device that is still starting up).
+    deviceId = service.plugIn (name, this);
 }
 
 OtherMakerDevice::~OtherMakerDevice()

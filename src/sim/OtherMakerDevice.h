@@ -2,6 +2,7 @@
 
 #include "midi/VirtualMidiService.h"
 
+#include <atomic>
 #include <vector>
 
 /**
@@ -34,10 +35,10 @@ public:
 private:
     VirtualMidiService& service;
     const ManufacturerId manufacturer;
-    VirtualMidiService::DeviceId deviceId;
 
     mutable juce::CriticalSection lock;
     std::vector<double> requestTimes;
+    std::atomic<VirtualMidiService::DeviceId> deviceId { -1 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OtherMakerDevice)
 };
