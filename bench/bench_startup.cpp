@@ -1,6 +1,6 @@
 // From start to the window showing the nine settings: the real application object
 // on the virtual MIDI service, laid out as the demo program lays it out (a silent
-// device, a keyboard of another maker, then the instrument answering at once).
+// device, two keyboards of other makers, then the instrument answering at once).
 // Needs a display (the main window is shown): run under Xvfb when there is none.
 
 #include "app/zelphoranEditorApplication.h"
@@ -16,15 +16,16 @@
 namespace
 {
 // What detection spends waiting by its own rules with this layout: the silent port
-// is given up after 1.1 s, the other maker's and the instrument's replies are seen
+// is given up after 1.1 s, the other makers' and the instrument's replies are seen
 // at the first 100 ms look.
-constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0;
+constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0 + 100.0;
 
 void startUpToNineSettings (benchmark::State& state)
 {
     VirtualMidiService service;
     service.plugIn ("Midi Through Port-0", nullptr);
     OtherMakerDevice keyboard (service, "USB Keystation 49");
+    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
     SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
     ScriptedDesktopServices desktop;
     MidiService::setCurrent (&service);

@@ -8,6 +8,16 @@
 //   BM_UpdateOtherThreadsCpu  a whole update with its progress window (needs DISPLAY):
 //                         CPU of every thread but the worker and the instrument, in
 //                         percent of one core (target: at most 5 %).
+//   BM_TurnaroundAgainstBareLoop/D  the upload worker side by side with a bare
+//                         stop-and-wait loop (a plain std::thread woken through a
+//                         condition variable, no JUCE thread, no lock of the
+//                         updater's) over the same virtual service and simulated
+//                         loader, the acknowledgements D ms late: per packet, the time
+//                         from an acknowledgement arriving on the input callback to the
+//                         next packet handed to the output port (median and 99th
+//                         percentile, in us), and the whole upload's time against the
+//                         bare loop's (targets: median at most 20 us; at 1 ms, at most
+//                         1.05 times the bare loop).
 
 #include "container/CryptedFileWriter.h"
 #include "firmware/HWUpdater.h"
@@ -15,13 +25,20 @@
 #include "midi/VirtualMidiService.h"
 #include "platform/HeadlessApplication.h"
 #include "platform/ScriptedDesktopServices.h"
+#include "protocol/SysexData.h"
 #include "sim/SimulatedZelphoran.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <sys/resource.h>
+#include <thread>
 
 namespace
 {
@@ -221,11 +238,292 @@ void BM_UpdateOtherThreadsCpu (benchmark::State& state)
     MidiService::setCurrent (nullptr);
 }
 
+//==============================================================================
+using SteadyClock = std::chrono::steady_clock;
+
+juce::int64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds> (SteadyClock::now().time_since_epoch()).count();
+}
+
+/** When each acknowledgement arrived on the input callback and each message was
+    handed to the output port. One message is in flight at a time, so the two lists
+    alternate: send 0 (the start), ack 0, send 1, ack 1, ... */
+struct HandOffTimes
+{
+    std::vector<juce::int64> acks, sends;
+
+    void reset (size_t capacity)
+    {
+        acks.clear();
+        sends.clear();
+        acks.reserve (capacity);
+        sends.reserve (capacity);
+    }
+
+    /** Acknowledgement k to the next message handed to the port, in microseconds. */
+    std::vector<double> turnaroundsUs() const
+    {
+        std::vector<double> t;
+        for (size_t k = 0; k < acks.size() && k + 1 < sends.size(); ++k)
+            t.push_back ((double) (sends[k + 1] - acks[k]) * 1e-3);
+        return t;
+    }
+};
+
+/** The port to the instrument, noting when each message is handed to it. */
+class StampingOutput final : public MidiOutputPort
+{
+public:
+    StampingOutput (MidiOutputPort& p, HandOffTimes& t) : port (p), times (t) {}
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        times.sends.push_back (nowNs());
+        port.sendMessageNow (message);
+    }
+
+    juce::String getName() const override { return port.getName(); }
+
+private:
+    MidiOutputPort& port;
+    HandOffTimes& times;
+};
+
+/** The floor: the same exchange as the upload worker's (start, packets built from a
+    stream, end, each packet sent when the acknowledgement with its counter came), run
+    by a plain thread that sleeps on a condition variable. */
+class BareLoop final
+{
+public:
+    /** The acknowledgement, on the MIDI input thread. */
+    void acknowledged (const juce::MidiMessage& message)
+    {
+        SysexData data;
+        if (! data.fill (message) || data.mFrameLength < 9)
+            return;
+
+        juce::uint8 status = 0xfd;
+        int length = data.mFrame[7];
+        if (length > 0 && length <= LPC23XXUpdater::packetSize)
+        {
+            unsigned char decoded[LPC23XXUpdater::packetSize];
+            data.DecodeData (decoded, length, 9, data.mFrameLength - 11);
+            status = decoded[0];
+        }
+
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            ackCounter = data.mFrame[6];
+            ackStatus = status;
+            acked = true;
+        }
+        woken.notify_one();
+    }
+
+    /** Uploads the image; true when every packet was accepted and the end sent. */
+    bool upload (MidiOutputPort& output, const juce::MemoryBlock& image)
+    {
+        bool ok = false;
+        std::thread worker ([&]
+        {
+            juce::MemoryInputStream stream (image, false);
+            auto packetsLeft = (juce::int64) ((image.getSize() + 27) / 28);
+
+            SysexBuilder::static_request_counter = 0;
+            int expected = 0;
+            output.sendMessageNow (SysexBuilder (0x01, nullptr, 0, 0x01, false).toMidiMessage());
+
+            for (;;)
+            {
+                int counter = -1;
+                juce::uint8 status = 0;
+                {
+                    std::unique_lock<std::mutex> guard (lock);
+                    if (! woken.wait_for (guard, std::chrono::seconds (10), [this] { return acked; }))
+                        return;
+                    acked = false;
+                    counter = ackCounter;
+                    status = ackStatus;
+                }
+
+                if (counter != expected || (status != 0x00 && status != 0xfd))
+                    continue;
+
+                expected = SysexBuilder::static_request_counter;
+                if (packetsLeft == 0)
+                {
+                    output.sendMessageNow (SysexBuilder (0x02, nullptr, 0, 0x01, false).toMidiMessage());
+                    ok = true;
+                    return;
+                }
+
+                unsigned char buffer[LPC23XXUpdater::packetSize];
+                const int n = stream.read (buffer, LPC23XXUpdater::packetSize);
+                const SysexBuilder packet (0x03, buffer, (unsigned char) n, 0x01, true);
+                output.sendMessageNow (packet.toMidiMessage());
+                --packetsLeft;
+            }
+        });
+        worker.join();
+        return ok;
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable woken;
+    bool acked = false;
+    int ackCounter = -1;
+    juce::uint8 ackStatus = 0;
+};
+
+/** The loader, its ports, and the two senders that take turns on them. */
+struct SideBySideRig final : private MidiInputPortCallback
+{
+    VirtualMidiService service;
+    SimulatedZelphoran instrument { service };
+    LPC23XXUpdater updater;
+    BareLoop bare;
+    HandOffTimes times;
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> port;
+    std::unique_ptr<StampingOutput> output;
+    std::atomic<bool> toBareLoop { false };
+
+    SideBySideRig()
+    {
+        instrument.setActiveSensingPeriodMs (0);
+        instrument.startInLoader();
+        input = service.openInput (0, this);
+        port = service.openOutput (0);
+        output = std::make_unique<StampingOutput> (*port, times);
+        input->start();
+    }
+
+    ~SideBySideRig() override
+    {
+        updater.abandon();
+        input->stop();
+        output.reset();
+        port.reset();
+        input.reset();
+    }
+
+    /** Time of one upload in seconds, from the start message handed to the port to the
+        end message; a negative value if it did not complete. */
+    double upload (const juce::MemoryBlock& image, bool throughBareLoop)
+    {
+        times.reset (image.getSize() / 28 + 8);
+        toBareLoop = throughBareLoop;
+        bool ok = false;
+
+        if (throughBareLoop)
+        {
+            ok = bare.upload (*output, image);
+        }
+        else
+        {
+            juce::MemoryInputStream stream (image, false);
+            if (updater.StartUpdate (output.get(), &stream))
+            {
+                while (updater.IsUpdating())
+                    juce::Thread::sleep (1);
+                ok = updater.HasCompleted();
+            }
+        }
+
+        if (! ok || times.sends.size() < 2 || ! waitForLoader())
+            return -1.0;
+        return (double) (times.sends.back() - times.sends.front()) * 1e-9;
+    }
+
+    /** The end message needs no answer: the loader may still be taking it. */
+    bool waitForLoader()
+    {
+        for (int i = 0; i < 1000 && ! instrument.isUploadComplete(); ++i)
+            juce::Thread::sleep (1);
+        return instrument.isUploadComplete();
+    }
+
+    void handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage& message) override
+    {
+        if (message.getRawDataSize() <= 8 || message.getRawData()[8] != 0x04)
+            return;
+
+        times.acks.push_back (nowNs());
+        if (toBareLoop)
+            bare.acknowledged (message);
+        else
+            updater.AckReceived (message);
+    }
+};
+
+double percentile (std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort (values.begin(), values.end());
+    const auto index = (size_t) juce::jlimit (0.0, (double) values.size() - 1.0, p * (double) (values.size() - 1) + 0.5);
+    return values[index];
+}
+
+void BM_TurnaroundAgainstBareLoop (benchmark::State& state)
+{
+    const int delayMs = (int) state.range (0);
+    constexpr size_t packets = 2000;
+    constexpr int rounds = 3;
+
+    SideBySideRig rig;
+    rig.instrument.setAnswerDelayMs (delayMs);
+    const auto image = makeImage (packets * 28);
+
+    for (auto _ : state)
+    {
+        std::vector<double> ours, floor, ourWall, floorWall;
+
+        // Taking turns, so that whatever else the machine does falls on both alike.
+        for (int round = 0; round < rounds; ++round)
+        {
+            for (const bool throughBareLoop : { false, true })
+            {
+                const auto seconds = rig.upload (image, throughBareLoop);
+                if (seconds < 0)
+                {
+                    state.SkipWithError ("an upload did not complete");
+                    return;
+                }
+
+                const auto t = rig.times.turnaroundsUs();
+                auto& into = throughBareLoop ? floor : ours;
+                into.insert (into.end(), t.begin(), t.end());
+                (throughBareLoop ? floorWall : ourWall).push_back (seconds);
+            }
+        }
+
+        const auto ourSeconds = percentile (ourWall, 0.5), floorSeconds = percentile (floorWall, 0.5);
+        state.SetIterationTime (ourSeconds);
+        state.counters["updater_median_us"] = percentile (ours, 0.5);
+        state.counters["updater_p99_us"] = percentile (ours, 0.99);
+        state.counters["bare_median_us"] = percentile (floor, 0.5);
+        state.counters["bare_p99_us"] = percentile (floor, 0.99);
+        state.counters["updater_upload_ms"] = ourSeconds * 1e3;
+        state.counters["bare_upload_ms"] = floorSeconds * 1e3;
+        state.counters["ratio_to_bare"] = ourSeconds / floorSeconds;
+
+        std::printf ("  %d ms: updater median %.1f us, p99 %.1f us, upload %.1f ms | bare loop median %.1f us, "
+                     "p99 %.1f us, upload %.1f ms | ratio %.3f\n",
+                     delayMs, percentile (ours, 0.5), percentile (ours, 0.99), ourSeconds * 1e3,
+                     percentile (floor, 0.5), percentile (floor, 0.99), floorSeconds * 1e3, ourSeconds / floorSeconds);
+        std::fflush (stdout);
+    }
+}
+
 } // namespace
 
 BENCHMARK (BM_UploadImmediate)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_UploadAnswerAfter1ms)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_UpdateOtherThreadsCpu)->Arg (128)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_TurnaroundAgainstBareLoop)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {

@@ -1,6 +1,7 @@
 // The demo program: the real editor, wired to a simulated Zelphoran on a virtual
-// MIDI service, with two other devices plugged in before it (a silent one and a
-// keyboard of another maker), as on a desk with more than one MIDI device.
+// MIDI service, with three other devices plugged in before it (a silent one and two
+// keyboards of other makers, one with a three-byte and one with a one-byte
+// manufacturer ID), as on a desk with more than one MIDI device.
 
 #include "midi/MidiService.h"
 #include "sim/OtherMakerDevice.h"
@@ -52,6 +53,7 @@ int main (int argc, char* argv[])
     VirtualMidiService service;
     service.plugIn ("Midi Through Port-0", nullptr);
     OtherMakerDevice keyboard (service, "USB Keystation 49");
+    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
 
     std::unique_ptr<SimulatedZelphoran> instrument;
     if (! unplugged)

@@ -20,7 +20,7 @@ CryptedFile::CryptedFile (juce::String const& path, juce::String const& key)
 CryptedFile::~CryptedFile()
 {
     mStream.reset();
-    mPayload.reset();
+    mPayload.free();
     mKey.free();
 }
 
@@ -30,7 +30,7 @@ juce::MemoryInputStream* CryptedFile::getCryptedInputStream()
         return nullptr;
 
     if (mStream == nullptr)
-        mStream = std::make_unique<juce::MemoryInputStream> (mPayload->getData(), mPayload->getSize(), false);
+        mStream = std::make_unique<juce::MemoryInputStream> (mPayload.get() + mPayloadStart, mPayloadSize, false);
 
     return mStream.get();
 }
@@ -81,14 +81,19 @@ void CryptedFile::open()
     crypter.uncypherData (buffer.get(), length);
 
     // A file too short for the header and separator cannot be one of ours, and the
-    // comparison must not read beyond what the file held.
-    if (length < mKeyLength + 1 || std::memcmp (buffer.get(), mKey.get(), (size_t) mKeyLength) != 0)
+    // comparison must not read beyond what the file held. One with nothing after the
+    // separator is refused too: an empty image sent to the loader would leave the
+    // instrument without firmware.
+    if (length <= mKeyLength + 1 || std::memcmp (buffer.get(), mKey.get(), (size_t) mKeyLength) != 0)
     {
         buffer.free();
         fail ("Checking error", "This file is not an kesmond crypted firmware file.");
         return;
     }
 
-    const auto payloadStart = (size_t) mKeyLength + 1;
-    mPayload = std::make_unique<juce::MemoryBlock> (buffer.get() + payloadStart, (size_t) length - payloadStart);
+    // The deciphered buffer is kept and read in place: a copy of the payload would
+    // need the file's size a second time, and may be what no longer fits.
+    mPayloadStart = (size_t) mKeyLength + 1;
+    mPayloadSize = (size_t) length - mPayloadStart;
+    mPayload.swapWith (buffer);
 }

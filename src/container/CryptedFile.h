@@ -11,7 +11,8 @@
     The constructor reads, deciphers and checks the whole file, telling the user of
     every failure in a message box; afterwards the payload, if the file was accepted,
     is offered as an input stream. A missing file is created empty, without a word:
-    the caller then simply has nothing to read.
+    the caller then simply has nothing to read. A file with an empty payload is
+    refused as not being a firmware file: there is nothing in it to install.
 */
 class CryptedFile final
 {
@@ -31,7 +32,11 @@ private:
     void fail (const juce::String& title, const juce::String& message);
 
     juce::File mFile;
-    std::unique_ptr<juce::MemoryBlock> mPayload;
+    // The whole deciphered file; the payload is the part after the header and the
+    // separator. Allocated without throwing: a file too big for the memory gets its
+    // message box instead. Null while no file was accepted.
+    juce::HeapBlock<unsigned char> mPayload;
+    size_t mPayloadStart = 0, mPayloadSize = 0;
     // Reads mPayload in place, so it is declared after it and destroyed first.
     std::unique_ptr<juce::MemoryInputStream> mStream;
     juce::HeapBlock<char> mKey;

@@ -147,6 +147,10 @@ int pack (const juce::StringArray& args, juce::OutputStream& err)
     if (! image.existsAsFile() || ! image.loadFileAsData (payload))
         return error (err, image.getFullPathName() + ": cannot read the file");
 
+    // The application refuses such a file: it would install no firmware at all.
+    if (payload.isEmpty())
+        return error (err, image.getFullPathName() + ": the image is empty");
+
     const auto file = CryptedFileWriter::encipherFirmware (payload.getData(), payload.getSize(), separator);
 
     if (! writeWhole (target, file.getData(), file.getSize()))

@@ -27,7 +27,7 @@ LPC23XXUpdater::LPC23XXUpdater() : juce::Thread ("LPC23XX updater")
 LPC23XXUpdater::~LPC23XXUpdater()
 {
     // The thread base's destructor would come too late: the members are gone by then.
-    stopThread (-1);
+    stopWorker();
 }
 
 void LPC23XXUpdater::setAckTimeoutMs (int ms) noexcept
@@ -40,6 +40,13 @@ bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* str
     if (mUpdating.load (std::memory_order_acquire) || output == nullptr || stream == nullptr)
         return false;
 
+    // Complete means every byte of the declared length sent and acknowledged: a stream
+    // that cannot say how long it is, or stands past its end, has no such length.
+    const auto total = stream->getTotalLength();
+    const auto position = stream->getPosition();
+    if (total < 0 || position < 0 || position > total)
+        return false;
+
     // The worker of the last upload has cleared mUpdating but may not have returned
     // yet; a thread that still runs cannot be started again.
     waitForThreadToExit (-1);
@@ -47,12 +54,11 @@ bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* str
     mStream = stream;
     mMidiOutput = output;
 
-    const auto total = stream->getTotalLength();
-    const auto position = stream->getPosition();
-    const auto n = (juce::uint64) (total > position ? total - position : 0);
+    const auto n = (juce::uint64) (total - position);
     const auto packets = (juce::int64) (n / packetSize + (n % packetSize != 0 ? 1 : 0));
     mPacketsTotal = packets;
     mPacketsLeft = packets;
+    mBytesLeft = (juce::int64) n;
 
     mExpectedCounter = 0;
     mAckStatus = 0;
@@ -126,7 +132,7 @@ void LPC23XXUpdater::AckReceived (const juce::MidiMessage& message)
     mAckStatus.store (status, std::memory_order_relaxed);
     mAckCounter.store (data.mFrame[6], std::memory_order_relaxed);
     mAckReceived.store (true, std::memory_order_release);
-    notify();
+    wakeWorker();
 }
 
 void LPC23XXUpdater::Reboot (MidiOutputPort* output)
@@ -147,7 +153,33 @@ void LPC23XXUpdater::Reboot (MidiOutputPort* output)
 void LPC23XXUpdater::abandon()
 {
     if (isThreadRunning())
-        stopThread (-1);
+        stopWorker();
+}
+
+void LPC23XXUpdater::stopWorker()
+{
+    // The worker sleeps on its own wake-up, which the thread's exit signal does not end.
+    signalThreadShouldExit();
+    wakeWorker();
+    stopThread (-1);
+}
+
+void LPC23XXUpdater::wakeWorker()
+{
+    {
+        const std::lock_guard<std::mutex> guard (mWakeLock);
+        mWoken = true;
+    }
+    // Notified once the lock is free: a worker woken while the lock is still held
+    // would first have to sleep on the lock again.
+    mWakeCondition.notify_one();
+}
+
+void LPC23XXUpdater::sleepUntilWoken (int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard (mWakeLock);
+    mWakeCondition.wait_for (guard, std::chrono::milliseconds (timeoutMs), [this] { return mWoken; });
+    mWoken = false;
 }
 
 void LPC23XXUpdater::run()
@@ -168,7 +200,7 @@ void LPC23XXUpdater::run()
             break;
         }
 
-        wait (juce::jmin (maxWaitStepMs, timeout - elapsed));
+        sleepUntilWoken (juce::jmin (maxWaitStepMs, timeout - elapsed));
     }
 
     mLastPacket.reset();
@@ -204,15 +236,27 @@ void LPC23XXUpdater::HandleAck()
 
 void LPC23XXUpdater::SendNextPacket()
 {
+    // Every packet but the last is full; a stream may hand its bytes over in pieces.
+    const int length = (int) juce::jmin ((juce::int64) packetSize, mBytesLeft);
     unsigned char buffer[packetSize];
-    const int length = mStream->read (buffer, packetSize);
+    int got = 0;
+    while (got < length)
+    {
+        const int n = mStream->read (buffer + got, length - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
 
-    // The stream ended before its declared length: nothing more can be sent.
-    if (length <= 0)
+    // The stream ended before its declared length: the image cannot be sent whole,
+    // and a shorter one must never be called complete.
+    if (length <= 0 || got != length)
     {
         giveUp();
         return;
     }
+
+    mBytesLeft -= length;
 
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();

@@ -6,7 +6,9 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 /**
     Uploads a firmware image to the instrument's firmware loader, on a thread of its
@@ -34,8 +36,10 @@ public:
     ~LPC23XXUpdater() override;
 
     /** Starts uploading what is left of stream through output; false, sending nothing,
-        while an upload runs. Both stay the caller's and must live until IsUpdating()
-        has turned false. Call on the message thread. */
+        while an upload runs or when the stream does not know its length (or stands
+        past its end). Both stay the caller's and must live until IsUpdating() has
+        turned false. A stream that gives fewer bytes than it declared makes the
+        upload be given up. Call on the message thread. */
     bool StartUpdate (MidiOutputPort* output, juce::InputStream* stream);
 
     /** True from StartUpdate until the upload has ended, completed or given up. */
@@ -71,6 +75,9 @@ private:
     void SendStartMsg();
     void send (const SysexBuilder& frame);
     void giveUp();
+    void stopWorker();
+    void wakeWorker();
+    void sleepUntilWoken (int timeoutMs);
 
     juce::InputStream* mStream = nullptr;
     MidiOutputPort* mMidiOutput = nullptr;
@@ -90,6 +97,14 @@ private:
     std::atomic<bool> mCompleted { false };
     juce::uint32 mLastSendTime = 0;
     int mRejectionsInARow = 0;
+    juce::int64 mBytesLeft = 0;
+
+    // The worker's wake-up. JUCE's own thread event notifies while it still holds its
+    // mutex, so the worker it wakes first sleeps on that mutex: about 10 us more per
+    // packet, measured by bench_upload against a bare loop.
+    std::mutex mWakeLock;
+    std::condition_variable mWakeCondition;
+    bool mWoken = false; // guarded by mWakeLock
 
     static std::atomic<int> ackTimeoutMs;
 

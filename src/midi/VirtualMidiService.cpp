@@ -4,9 +4,13 @@ struct VirtualMidiService::Device
 {
     DeviceId id;
     juce::String name;
-    VirtualMidiDevice* far;
     Options options;
     std::atomic<bool> plugged { true };
+
+    // Held while a message is handed to the far end, so that the far end can be let go
+    // of (unplugAndForget) only once no call into it is in progress.
+    juce::CriticalSection farLock;
+    VirtualMidiDevice* far = nullptr; // guarded by farLock
 };
 
 //==============================================================================
@@ -65,6 +69,7 @@ public:
 
     void sendMessageNow (const juce::MidiMessage& message) override
     {
+        const juce::ScopedLock sl (device->farLock);
         if (device->plugged && device->far != nullptr)
             device->far->receivedFromComputer (message);
     }
@@ -127,14 +132,21 @@ VirtualMidiService::DeviceId VirtualMidiService::plugIn (const juce::String& nam
                                                          VirtualMidiDevice* device,
                                                          Options options)
 {
-    const juce::ScopedLock sl (deviceLock);
-    auto entry = std::make_shared<Device>();
-    entry->id = (int) devices.size();
-    entry->name = name;
-    entry->far = device;
-    entry->options = options;
-    devices.push_back (entry);
-    return entry->id;
+    DeviceId id;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        auto entry = std::make_shared<Device>();
+        entry->id = id = (int) devices.size();
+        entry->name = name;
+        entry->far = device;
+        entry->options = options;
+        devices.push_back (entry);
+    }
+
+    if (onDevicePluggedIn)
+        onDevicePluggedIn (id);
+
+    return id;
 }
 
 void VirtualMidiService::unplug (DeviceId id)
@@ -142,6 +154,29 @@ void VirtualMidiService::unplug (DeviceId id)
     const juce::ScopedLock sl (deviceLock);
     if (juce::isPositiveAndBelow (id, (int) devices.size()))
         devices[(size_t) id]->plugged = false;
+}
+
+void VirtualMidiService::plugInAgain (DeviceId id)
+{
+    const juce::ScopedLock sl (deviceLock);
+    if (juce::isPositiveAndBelow (id, (int) devices.size()))
+        devices[(size_t) id]->plugged = true;
+}
+
+void VirtualMidiService::unplugAndForget (DeviceId id)
+{
+    std::shared_ptr<Device> device;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        if (! juce::isPositiveAndBelow (id, (int) devices.size()))
+            return;
+        device = devices[(size_t) id];
+        device->plugged = false;
+    }
+
+    // Waits for a send that saw the device still plugged and is inside the far end now.
+    const juce::ScopedLock sl (device->farLock);
+    device->far = nullptr;
 }
 
 void VirtualMidiService::sendToComputer (DeviceId id, const juce::MidiMessage& message)

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <vector>
 
 /**
@@ -36,11 +37,26 @@ public:
     DeviceId plugIn (const juce::String& name, VirtualMidiDevice* device, Options options);
     DeviceId plugIn (const juce::String& name, VirtualMidiDevice* device) { return plugIn (name, device, Options()); }
 
-    /** Takes the device off the lists; its open ports go dead. */
+    /** Takes the device off the lists; its open ports go dead. Any thread may call it,
+        also one that holds a lock of the device's own. */
     void unplug (DeviceId id);
+
+    /** Plugs an unplugged device in again: it shows up where it stood in the lists
+        before, as a device that the system enumerates again in its old place. */
+    void plugInAgain (DeviceId id);
+
+    /** Unplugs the device and lets go of its far end: returns once no message is being
+        handed to it, and none will be. A device calls this first in its destructor;
+        it must not hold a lock that its receivedFromComputer takes. */
+    void unplugAndForget (DeviceId id);
 
     /** Queues a message from the device to the computer. */
     void sendToComputer (DeviceId id, const juce::MidiMessage& message);
+
+    /** Called when a device has been plugged in, on the thread that plugged it, with
+        none of the service's locks held: the moment a system's MIDI service would tell
+        of a new device, before whoever plugged it in goes on. Set it before devices come. */
+    std::function<void (DeviceId)> onDevicePluggedIn;
 
     /** Ports of this service that are open now. */
     int getNumOpenInputs() const noexcept  { return openInputs.load(); }

@@ -53,6 +53,8 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
                                std::unique_ptr<MidiInputPort>* input,
                                std::unique_ptr<MidiOutputPort>* output)
 {
+    // The names that the search saw at the instrument's device indexes.
+    juce::String foundInputName, foundOutputName;
     const juce::ScopedLock sl (mutex);
 
     mFound = false;
@@ -64,6 +66,12 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
         DetectionWindow window;
         // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
         window.runThread (juce::Thread::Priority::normal);
+
+        if (mFound && mFoundIn >= 0)
+        {
+            foundInputName = window.getInputNames()[mFoundIn];
+            foundOutputName = window.getOutputNames()[mFoundOut];
+        }
     } // the window's inputs are stopped and closed here, before the instrument's are reopened
 
     if (QuitRequest::isPending())
@@ -80,7 +88,10 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
         foundOutput = service.openOutput (mFoundOut);
 
         // Callers use both ports as soon as they get true: half a connection is none.
-        if (foundInput == nullptr || foundOutput == nullptr)
+        // Devices are reopened by index, and a device plugged in or out since the search
+        // moves the indexes: a port under another name is not the instrument.
+        if (foundInput == nullptr || foundOutput == nullptr
+            || foundInput->getName() != foundInputName || foundOutput->getName() != foundOutputName)
         {
             foundInput.reset();
             foundOutput.reset();

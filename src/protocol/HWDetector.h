@@ -40,7 +40,9 @@ public:
         thread). On success the instrument's input has been opened with the callback and
         started, its output opened, both stored through the pointers (the caller owns
         them) and the result is true. Otherwise both are null and the result is false:
-        also when the instrument was found but its ports could not be opened again. */
+        also when the instrument was found but its ports could not be opened again, or
+        the ports opened again under its indexes carry other names than the search saw
+        there (a device was plugged in or out in between). */
     static bool findHardware (MidiInputPortCallback* callback,
                               std::unique_ptr<MidiInputPort>* input,
                               std::unique_ptr<MidiOutputPort>* output);

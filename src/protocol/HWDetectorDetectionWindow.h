@@ -19,6 +19,11 @@ public:
 
     void run() override;
 
+    /** The device lists as they stood when the window was made: the search's indexes
+        point into these. */
+    const juce::StringArray& getInputNames() const noexcept  { return mInputNames; }
+    const juce::StringArray& getOutputNames() const noexcept { return mOutputNames; }
+
 private:
     struct OpenInput
     {

@@ -13,6 +13,10 @@ int endOfSysEx (const juce::uint8* data, int size)
             return i;
     return size;
 }
+
+constexpr int firstCodeByte = 5;   // manufacturer 5..7, family 8..9, member 10..11
+constexpr int memberByte2 = 11;
+constexpr int replyEnd = 16;       // the version ends at byte 15
 } // namespace
 
 void HWDetector::MidiCallback::handleIncomingMidiMessage (MidiInputPort* source,
@@ -27,18 +31,28 @@ void HWDetector::MidiCallback::handleIncomingMidiMessage (MidiInputPort* source,
     if (size <= 4 || data[4] != 0x02)
         return;
 
-    // A reply cut short holds neither the codes nor the version: not a reply at all.
-    if (endOfSysEx (data, size) < 16)
+    const int end = endOfSysEx (data, size);
+
+    // The codes we look for, compared only as far as the reply holds them. Most makers
+    // have a one-byte manufacturer ID, and their 15-byte replies differ from ours within
+    // the bytes they have: such a port is given up now instead of being left to time out.
+    const unsigned char wanted[] = { 0x00, 0x20, 0x6b, mFamily1, mFamily2, mMember1, mMember2 };
+    bool differs = false;
+    for (int i = firstCodeByte; i < end && i < firstCodeByte + (int) sizeof (wanted); ++i)
+        differs = differs || data[i] != wanted[i - firstCodeByte];
+
+    // Every byte there is agrees with ours, but the version is missing: too short to
+    // tell who sent it, so it is not taken as an answer at all.
+    if (! differs && end < replyEnd)
         return;
 
-    std::printf ("Device family member2 : %i !\n", (int) data[11]);
-    std::fflush (stdout);
+    if (end > memberByte2)
+    {
+        std::printf ("Device family member2 : %i !\n", (int) data[memberByte2]);
+        std::fflush (stdout);
+    }
 
-    const bool ours = data[5] == 0x00 && data[6] == 0x20 && data[7] == 0x6b
-                      && data[8] == mFamily1 && data[9] == mFamily2
-                      && data[10] == mMember1 && data[11] == mMember2;
-
-    if (ours)
+    if (! differs)
     {
         mSoftRev1 = data[12];
         mSoftRev2 = data[13];

@@ -3,15 +3,20 @@
 extern "C" int SysexDataDebiteur (const unsigned char* in, int inLength,
                                   unsigned char* out, int* outLength, unsigned char* checksum)
 {
-    if (inLength < 0 || outLength == nullptr || *outLength < sysexPackedSize (inLength))
+    // The count handed back is kept in 8 bits, as the instrument keeps it: a packed
+    // size it cannot hold (over 255 bytes, that is over 217 input bytes) is refused
+    // rather than reported wrong.
+    if (inLength < 0 || inLength > sysexMaxPackableLength || outLength == nullptr
+        || *outLength < sysexPackedSize (inLength))
         return -1;
 
     unsigned int sum = 0;
     unsigned char written = 0; // counted in 8 bits, as the instrument does
+    int offset = 0;            // where the next block goes
 
     for (int group = 0; group < inLength; group += 7)
     {
-        unsigned char* block = out + written;
+        unsigned char* block = out + offset;
         for (int i = 0; i < 8; ++i)
             block[i] = 0;
 
@@ -24,6 +29,7 @@ extern "C" int SysexDataDebiteur (const unsigned char* in, int inLength,
         }
 
         written = (unsigned char) (written + 8);
+        offset += 8;
     }
 
     *outLength = written;
@@ -35,7 +41,7 @@ extern "C" int SysexDataDebiteur (const unsigned char* in, int inLength,
 extern "C" int SysexDataRebiteur (const unsigned char* packed, int unpackedLength, int packedLength,
                                   unsigned char* out, unsigned char expectedChecksum)
 {
-    if (unpackedLength < 0 || packedLength != sysexPackedSize (unpackedLength))
+    if (unpackedLength < 0 || packedLength < 0 || packedLength != sysexPackedSize (unpackedLength))
         return -1;
 
     unsigned int sum = 0;

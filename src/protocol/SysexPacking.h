@@ -9,7 +9,9 @@ extern "C"
 {
     /** Packs inLength bytes into out. On entry *outLength is the room in out; on
         success it receives the packed count and *checksum the checksum, and the
-        result is 0. Returns -1, writing nothing, when the room is too small. */
+        result is 0. Returns -1, writing nothing, when the room is too small or the
+        input longer than sysexMaxPackableLength (its packed count would not fit the
+        8-bit count kept). */
     int SysexDataDebiteur (const unsigned char* in, int inLength,
                            unsigned char* out, int* outLength, unsigned char* checksum);
 
@@ -20,8 +22,13 @@ extern "C"
                            unsigned char* out, unsigned char expectedChecksum);
 }
 
-/** The packed size of a payload: 8 bytes for each started group of 7. */
-constexpr int sysexPackedSize (int unpackedLength) noexcept
+/** The packed size of a payload: 8 bytes for each started group of 7. Computed in
+    64 bits: for lengths near INT_MAX the packed size is beyond the int range. */
+constexpr long long sysexPackedSize (int unpackedLength) noexcept
 {
-    return unpackedLength <= 0 ? 0 : 8 * ((unpackedLength + 6) / 7);
+    return unpackedLength <= 0 ? 0 : 8LL * (unpackedLength / 7 + (unpackedLength % 7 != 0 ? 1 : 0));
 }
+
+/** The longest input whose packed size (8 bytes per started group of 7) still fits
+    the 8-bit packed count: 31 groups, 248 bytes. */
+constexpr int sysexMaxPackableLength = 31 * 7;

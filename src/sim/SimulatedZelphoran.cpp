@@ -15,6 +15,8 @@ bool isSetCommand (unsigned char command)
 }
 
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
+
+juce::String hex (int byte) { return juce::String::toHexString (byte).paddedLeft ('0', 2).toUpperCase(); }
 } // namespace
 
 //==============================================================================
@@ -96,17 +98,21 @@ SimulatedZelphoran::SimulatedZelphoran (VirtualMidiService& s, const juce::Strin
     for (auto command : setCommands)
         settings[command] = 0;
 
-    deviceId = service.plugIn (name, this, options);
+    // The worker exists before the device is plugged in: a message may arrive at once,
+    // and it wakes the worker. It starts only once the device ID it sends under is set.
     worker = std::make_unique<Worker> (*this);
+    deviceId = service.plugIn (name, this, options);
     worker->startThread (juce::Thread::Priority::high);
 }
 
 SimulatedZelphoran::~SimulatedZelphoran()
 {
+    // First, so that no message is being handed to this object while it goes.
+    service.unplugAndForget (deviceId);
+
     worker->signalThreadShouldExit();
     worker->wake();
     worker->stopThread (2000);
-    service.unplug (deviceId);
 }
 
 //==============================================================================
@@ -120,6 +126,13 @@ void SimulatedZelphoran::setFirmwareVersion (unsigned char a, unsigned char b, u
 {
     const juce::ScopedLock sl (lock);
     version[0] = a; version[1] = b; version[2] = c; version[3] = d;
+}
+
+void SimulatedZelphoran::setFamilyCode (unsigned char family1, unsigned char family2)
+{
+    const juce::ScopedLock sl (lock);
+    family[0] = family1;
+    family[1] = family2;
 }
 
 void SimulatedZelphoran::setMemberCodeOverride (int member1, int member2)
@@ -278,6 +291,12 @@ int SimulatedZelphoran::getDataPacketsReceived() const
     return packetsReceived;
 }
 
+juce::StringArray SimulatedZelphoran::getProtocolViolations() const
+{
+    const juce::ScopedLock sl (lock);
+    return violations;
+}
+
 std::vector<juce::MidiMessage> SimulatedZelphoran::getReceived() const
 {
     const juce::ScopedLock sl (lock);
@@ -298,8 +317,11 @@ void SimulatedZelphoran::receivedFromComputer (const juce::MidiMessage& message)
         if (mode == Mode::off)
             return;
 
+        // Kept with its arrival time, so that a test can see when it came.
+        const auto arrival = now();
         received.push_back (message);
-        inbox.push_back ({ now() + answerDelayMs, message });
+        received.back().setTimeStamp (arrival);
+        inbox.push_back ({ arrival + answerDelayMs, message });
     }
     worker->wake();
 }
@@ -366,13 +388,52 @@ void SimulatedZelphoran::process (const juce::MidiMessage& message)
     }
 
     // Frames of our own command set: F0 00 20 6B 04 <header> <counter> <length> <command> ...
-    if (size < 10 || data[1] != 0x00 || data[2] != 0x20 || data[3] != 0x6b || data[4] != 0x04)
+    if (size < 4 || data[1] != 0x00 || data[2] != 0x20 || data[3] != 0x6b)
         return;
+
+    if (size < 10 || data[4] != 0x04)
+    {
+        // The loader takes nothing but its own frames; in the normal firmware a frame
+        // of this kind is none of the loader's business.
+        if (mode == Mode::loader)
+            violation ("a frame of " + juce::String (size) + " bytes that is not one of the loader's");
+        return;
+    }
 
     if (mode == Mode::normal)
         processNormal (data, size);
     else
         processLoader (data, size);
+}
+
+bool SimulatedZelphoran::checkLoaderFrame (const juce::uint8* data, int size, const juce::String& what)
+{
+    const int length = data[7];
+    const bool packed = data[8] == 0x03;
+    const int expectedSize = packed ? 11 + (int) sysexPackedSize (length) : 10 + length;
+
+    juce::String fault;
+    if (data[5] != 0x01)
+        fault = "header value " + hex (data[5]) + " instead of 01";
+    else if (data[size - 1] != 0xf7)
+        fault = "no F7 at its end";
+    else if (packed && (length < 1 || length > SysexBuilder::maxPackedPayload))
+        fault = "a payload length of " + juce::String (length);
+    else if (! packed && length != 0)
+        fault = "a payload of " + juce::String (length) + " bytes";
+    else if (size != expectedSize)
+        fault = juce::String (size) + " bytes instead of " + juce::String (expectedSize);
+
+    if (fault.isEmpty())
+        return true;
+
+    violation (what + ": " + fault);
+    return false;
+}
+
+void SimulatedZelphoran::violation (const juce::String& text)
+{
+    violations.add (text);
 }
 
 void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
@@ -409,6 +470,14 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 
     if (command == 0x00)
     {
+        if (! checkLoaderFrame (data, size, "reboot message"))
+            return;
+        if (counter != 0x00)
+        {
+            violation ("reboot message: counter " + hex (counter) + " instead of 00");
+            return;
+        }
+
         ++rebootCount;
         mode = neverReturn ? Mode::off : Mode::rebooting;
         if (! neverReturn)
@@ -419,11 +488,23 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 {
     const unsigned char counter = data[6], length = data[7], command = data[8];
+    // Data packet k carries k mod 128; the end carries the number that follows the last.
+    const auto nextCounter = (unsigned char) ((packetsAccepted + 1) % 128);
 
     if (command == 0x01)
     {
+        if (! checkLoaderFrame (data, size, "start message"))
+            return;
+        if (counter != 0x00)
+        {
+            violation ("start message: counter " + hex (counter) + " instead of 00");
+            return;
+        }
+
         image.reset();
         uploadComplete = false;
+        uploadStarted = true;
+        awaitingResend = false;
         packetsAccepted = packetsReceived = 0;
         sendAck (counter, 0x00);
         return;
@@ -431,6 +512,27 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 
     if (command == 0x02)
     {
+        if (! checkLoaderFrame (data, size, "end message"))
+            return;
+        if (! uploadStarted)
+        {
+            violation ("end message without a start message");
+            return;
+        }
+        if (awaitingResend)
+        {
+            violation ("end message while data packet " + juce::String (packetsAccepted + 1)
+                       + " waits to be sent again");
+            return;
+        }
+        if (counter != nextCounter)
+        {
+            violation ("end message after " + juce::String (packetsAccepted) + " data packets: counter "
+                       + hex (counter) + " instead of " + hex (nextCounter));
+            return;
+        }
+
+        uploadStarted = false;
         uploadComplete = true;
         if (autoRestartMs >= 0)
             restartDue = now() + autoRestartMs;
@@ -438,7 +540,24 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
     }
 
     if (command != 0x03)
+    {
+        violation ("unknown command " + hex (command));
         return;
+    }
+
+    const juce::String what ("data packet " + juce::String (packetsAccepted + 1));
+    if (! checkLoaderFrame (data, size, what))
+        return;
+    if (! uploadStarted)
+    {
+        violation (what + " without a start message");
+        return;
+    }
+    if (counter != nextCounter)
+    {
+        violation (what + ": counter " + hex (counter) + " instead of " + hex (nextCounter));
+        return;
+    }
 
     ++packetsReceived;
     const int k = packetsAccepted + 1;
@@ -451,12 +570,12 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
     }
 
     unsigned char bytes[SysexBuilder::maxPackedPayload];
-    const int packedLength = size - 11;
-    const bool intact = length <= SysexBuilder::maxPackedPayload
-                        && SysexDataRebiteur (data + 10, length, packedLength, bytes, data[9]) == 0;
-
-    if (! intact)
+    if (SysexDataRebiteur (data + 10, length, size - 11, bytes, data[9]) != 0)
     {
+        // Damaged on the way: the loader asks for it again, as it does for any
+        // packet whose checksum does not match.
+        violation (what + ": checksum " + hex (data[9]) + " does not match its bytes");
+        awaitingResend = true;
         sendAck (counter, 0xfe);
         return;
     }
@@ -464,12 +583,14 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
     if (auto it = rejections.find (k); it != rejections.end() && it->second > 0)
     {
         --it->second;
+        awaitingResend = true;
         sendAck (counter, 0xfe);
         return;
     }
 
     image.append (bytes, length);
     ++packetsAccepted;
+    awaitingResend = false;
 
     unsigned char ackCounter = counter, status = 0x00;
     if (auto it = ackFaults.find (k); it != ackFaults.end())
@@ -504,7 +625,7 @@ void SimulatedZelphoran::sendIdentityReply()
     const unsigned char member1 = memberOverride[0] >= 0 ? (unsigned char) memberOverride[0] : 0x01;
     const unsigned char member2 = memberOverride[1] >= 0 ? (unsigned char) memberOverride[1]
                                                          : (unsigned char) (loader ? 0x03 : 0x01);
-    const unsigned char reply[] = { 0xf0, 0x7e, identityId, 0x06, 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00,
+    const unsigned char reply[] = { 0xf0, 0x7e, identityId, 0x06, 0x02, 0x00, 0x20, 0x6b, family[0], family[1],
                                     member1, member2, version[0], version[1], version[2], version[3], 0xf7 };
     send (juce::MidiMessage (reply, (int) sizeof (reply)));
 }

@@ -65,6 +65,7 @@ public:
     //==============================================================================
     // Identity
     void setIdentityDeviceId (unsigned char id);                 // default 0x01
+    void setFamilyCode (unsigned char family1, unsigned char family2); // default 04 00
     void setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d); // default 1.0.2.1
     /** Answers identity requests with this member code instead of its own; -1, -1 for its own. */
     void setMemberCodeOverride (int member1, int member2);
@@ -126,8 +127,16 @@ public:
     /** Data packets received (resends included) since the last start message. */
     int getDataPacketsReceived() const;
 
+    /** Every way in which the host broke the loader's protocol so far, one line each:
+        a frame of the wrong layout (header value, length, size, checksum), a wrong
+        request counter, data or an end without a start, an end before the last packet
+        was accepted, a reboot message other than F0 00 20 6B 04 01 00 00 00 F7. The
+        loader acts on none of these frames (a damaged checksum is still answered FE). */
+    juce::StringArray getProtocolViolations() const;
+
     //==============================================================================
-    /** Every message received, in order. */
+    /** Every message received, in order, each time-stamped with its arrival
+        (Time::getMillisecondCounterHiRes). */
     std::vector<juce::MidiMessage> getReceived() const;
     void clearReceived();
 
@@ -148,6 +157,8 @@ private:
     void sendFrame (unsigned char counter, unsigned char command, const unsigned char* payload,
                     int length, bool packed);
     void sendAck (unsigned char counter, unsigned char status);
+    bool checkLoaderFrame (const juce::uint8* data, int size, const juce::String& what);
+    void violation (const juce::String& text);
     void send (const juce::MidiMessage& message);
     double runTimers (double now);
 
@@ -160,6 +171,7 @@ private:
 
     Mode mode = Mode::normal;
     unsigned char identityId = 0x01;
+    unsigned char family[2] = { 0x04, 0x00 };
     unsigned char version[4] = { 1, 0, 2, 1 };
     unsigned char newVersion[4] = { 1, 0, 2, 1 };
     int memberOverride[2] = { -1, -1 };
@@ -179,7 +191,10 @@ private:
     int rebootCount = 0;
 
     juce::MemoryBlock image;
+    bool uploadStarted = false;     // a start message came, and no end since
+    bool awaitingResend = false;    // the last data packet was answered FE
     bool uploadComplete = false;
+    juce::StringArray violations;
     int packetsAccepted = 0, packetsReceived = 0;
     std::map<int, int> rejections;
     std::map<int, AckFault> ackFaults;

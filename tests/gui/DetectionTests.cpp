@@ -1,10 +1,11 @@
 #include "ProtocolBytes.h"
 #include "ProtocolScriptedDevice.h"
 #include "protocol/HWDetector.h"
+#include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
 
@@ -82,6 +83,42 @@ std::vector<ProtocolScriptedDevice::Reply> answerIdentity (std::vector<ProtocolS
 {
     return isIdentityRequest (received) ? replies : std::vector<ProtocolScriptedDevice::Reply> {};
 }
+
+/** Reads the bar of the search's progress window as it is drawn, every 5 ms on the
+    message thread while the window is up, and keeps each value that differs from the
+    one before. */
+class ProgressWatcher final : private juce::Timer
+{
+public:
+    ProgressWatcher() { startTimer (5); }
+    ~ProgressWatcher() override { stopTimer(); }
+
+    std::vector<double> values;
+
+private:
+    void timerCallback() override
+    {
+        auto* window = juce::ModalComponentManager::getInstance()->getModalComponent (0);
+        if (window == nullptr || window->getName() != "Checking connection with Zelphoran synthesizer")
+            return;
+
+        for (auto* child : window->getChildren())
+        {
+            if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+            {
+                // What a screen reader reads: the window's own progress value.
+                auto* handler = bar->getAccessibilityHandler();
+                auto* value = handler != nullptr ? handler->getValueInterface() : nullptr;
+                if (value == nullptr)
+                    return;
+
+                const auto v = value->getCurrentValue();
+                if (values.empty() || values.back() != v)
+                    values.push_back (v);
+            }
+        }
+    }
+};
 } // namespace
 
 TEST (Detection, InstrumentBehindASilentOutputIsFoundAfterTwoRequestsToTheSilentOne)
@@ -228,4 +265,139 @@ TEST (Detection, InstrumentGoneBeforeItsPortsAreReopenedGivesNothing)
     EXPECT_TRUE (HWDetector::mFound);
     EXPECT_EQ (d.service.getNumOpenInputs(), 0);
     EXPECT_EQ (d.service.getNumOpenOutputs(), 0);
+}
+
+TEST (Detection, OneByteMakersReplyGivesItsPortUpAtTheFirstLook)
+{
+    // A keyboard of a maker with a one-byte manufacturer ID answers with 15 bytes.
+    Detection d;
+    OtherMakerDevice keyboard (d.service, "Keyboard", OtherMakerDevice::ManufacturerId::oneByte);
+    SimulatedZelphoran instrument (d.service, "Zelphoran");
+
+    testing::internal::CaptureStdout();
+    const bool found = d.find();
+    const auto printed = testing::internal::GetCapturedStdout();
+
+    ASSERT_TRUE (found);
+    EXPECT_EQ (HWDetector::mFoundOut, 1);
+    EXPECT_EQ (printed, "Device family member2 : 0 !\nDevice family member2 : 1 !\n");
+
+    // One request to the keyboard; the instrument is asked at the next 100 ms look,
+    // not after the second request a silent port gets a second later.
+    const auto toKeyboard = keyboard.getIdentityRequestTimes();
+    const auto toInstrument = instrument.getReceived();
+    ASSERT_EQ (toKeyboard.size(), 1u);
+    ASSERT_FALSE (toInstrument.empty());
+    ASSERT_TRUE (isIdentityRequest (toInstrument.front()));
+    const double gap = toInstrument.front().getTimeStamp() - toKeyboard.front();
+    EXPECT_GE (gap, 95.0);
+    EXPECT_LE (gap, 400.0);
+}
+
+TEST (Detection, AnotherFamilyOrMemberIsRefusedAtTheFirstLook)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned char family1, family2, member2;
+        const char* printed;
+    };
+    const Case cases[] = {
+        { "family 04 01", 0x04, 0x01, 0x01, "Device family member2 : 1 !\n" },
+        { "family 05 00", 0x05, 0x00, 0x01, "Device family member2 : 1 !\n" },
+        { "member 01 03", 0x04, 0x00, 0x03, "Device family member2 : 3 !\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Detection d;
+        SimulatedZelphoran instrument (d.service, "Zelphoran");
+        instrument.setFamilyCode (c.family1, c.family2);
+        instrument.setMemberCodeOverride (0x01, c.member2);
+
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE (d.find());
+        EXPECT_EQ (testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ (identityRequestsTo (instrument), 1);
+        EXPECT_LT (d.elapsedMs, 1000.0);
+    }
+}
+
+TEST (Detection, ProgressFollowsTheSharesOfEachPort)
+{
+    // Five outputs, so each attempt is worth 1/25: one that cannot be opened (its five
+    // shares at once), a silent one (one share at the time-out, the other four at the
+    // next look), another maker (all five at the first look), an instrument under
+    // device ID 05 (five attempts, no share) and the instrument.
+    Detection d;
+    VirtualMidiService::Options closed;
+    closed.outputOpens = false;
+    d.service.plugIn ("Closed", nullptr, closed);
+    ProtocolScriptedDevice silent (d.service, "Silent");
+    OtherMakerDevice keyboard (d.service, "Keyboard");
+    SimulatedZelphoran other (d.service, "Zelphoran 05");
+    other.setIdentityDeviceId (0x05);
+    SimulatedZelphoran instrument (d.service, "Zelphoran");
+
+    ProgressWatcher watcher;
+    ASSERT_TRUE (d.find());
+    EXPECT_EQ (HWDetector::mFoundOut, 4);
+
+    // The first value can be gone before the window is first looked at.
+    auto values = watcher.values;
+    if (! values.empty() && values.front() == 0.0)
+        values.erase (values.begin());
+
+    const std::vector<double> expected { 5.0 / 25, 6.0 / 25, 10.0 / 25, 15.0 / 25 };
+    ASSERT_EQ (values.size(), expected.size()) << ::testing::PrintToString (values);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR (values[i], expected[i], 1e-9) << i;
+}
+
+TEST (Detection, ADeviceMovingTheIndexesBeforeThePortsAreReopenedGivesNothing)
+{
+    // The search saw the instrument at some index; by the time its ports are opened
+    // again, a device was plugged in before it, or one before it went.
+    struct Case
+    {
+        const char* name;
+        bool plugIn;
+    };
+
+    for (auto c : { Case { "a device plugged in before it", true }, Case { "a device before it unplugged", false } })
+    {
+        SCOPED_TRACE (c.name);
+        Detection d;
+        OtherMakerDevice keyboard (d.service, "Keyboard");
+        ProtocolScriptedDevice device (d.service, "Zelphoran");
+        OtherMakerDevice after (d.service, "Another keyboard");
+        if (c.plugIn)
+            d.service.unplug (0);
+
+        auto& service = d.service;
+        const bool plugIn = c.plugIn;
+        device.setScript ([&service, plugIn] (const juce::MidiMessage& m)
+        {
+            auto replies = answerIdentity ({ { message (identityReply()) } }, m);
+            if (! replies.empty())
+            {
+                if (plugIn)
+                    service.plugInAgain (0);
+                else
+                    service.unplug (0);
+            }
+            return replies;
+        });
+
+        EXPECT_FALSE (d.find());
+        EXPECT_TRUE (HWDetector::mFound);
+        EXPECT_EQ (d.service.getNumOpenInputs(), 0);
+        EXPECT_EQ (d.service.getNumOpenOutputs(), 0);
+
+        // With the desk as it stands now, the next search finds it.
+        EXPECT_TRUE (d.find());
+        EXPECT_EQ (d.input->getName(), "Zelphoran");
+        EXPECT_EQ (d.output->getName(), "Zelphoran");
+    }
 }

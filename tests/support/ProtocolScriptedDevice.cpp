@@ -74,8 +74,9 @@ ProtocolScriptedDevice::ProtocolScriptedDevice (VirtualMidiService& s, const juc
 
 ProtocolScriptedDevice::~ProtocolScriptedDevice()
 {
+    // First, so that no message is being handed to this object while it goes.
+    service.unplugAndForget (deviceId);
     sender.reset();
-    service.unplug (deviceId);
 }
 
 void ProtocolScriptedDevice::setScript (Script newScript)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace
 {
 std::vector<unsigned char> bytes (const juce::MemoryBlock& block)
@@ -108,18 +111,6 @@ TEST_F (ContainerTest, ValidFileGivesItsPayloadExactlyWhateverTheSeparator)
     EXPECT_TRUE (boxes.boxes.empty());
 }
 
-TEST_F (ContainerTest, HeaderAndSeparatorOnlyGiveAnExhaustedStream)
-{
-    const auto f = fileWith (CryptedFileWriter::encipherFirmware (nullptr, 0, 0x11));
-    EXPECT_EQ (f.getSize(), 25);
-
-    CryptedFile container (f.getFullPathName(), FirmwareKey::getKey());
-    auto* stream = container.getCryptedInputStream();
-    ASSERT_NE (stream, nullptr);
-    EXPECT_TRUE (stream->isExhausted());
-    EXPECT_TRUE (boxes.boxes.empty());
-}
-
 TEST_F (ContainerTest, MissingFileIsCreatedEmptyWithoutABox)
 {
     const auto f = dir.getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
@@ -155,6 +146,8 @@ TEST_F (ContainerTest, FilesThatAreNotOursGetTheCheckingErrorAndAreLeftAlone)
         { "shorter than header and separator",
           juce::MemoryBlock (CryptedFileWriter::encipherFirmware (nullptr, 0, 0).getData(), 24) },
         { "empty file", juce::MemoryBlock() },
+        // Nothing to install: an empty image must never reach the loader.
+        { "header and separator only", CryptedFileWriter::encipherFirmware (nullptr, 0, 0x11) },
     };
 
     for (auto& c : cases)
@@ -203,4 +196,51 @@ TEST_F (ContainerTest, EveryCallGivesTheSameStreamWhereTheReaderLeftIt)
     EXPECT_EQ (first, second);
     EXPECT_EQ (second->getPosition(), 4);
     EXPECT_EQ (second->getNumBytesRemaining(), 6);
+}
+
+TEST_F (ContainerTest, AFileTooBigForTheMemoryGetsItsBoxInsteadOfAnException)
+{
+#if defined (__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer treats a failed allocation as fatal";
+#else
+    // A firmware file of 64 MiB with a valid header; the rest is a hole in the file,
+    // so it costs no disk space. The child process below then lives with an address
+    // space limit: room for one copy of the file and a half, then for half of one.
+    constexpr juce::int64 size = 64 << 20;
+    const auto f = fileWith (CryptedFileWriter::encipherFirmware (nullptr, 0, 0x5a));
+    ASSERT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) size), 0);
+
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            auto limitTo = [] (juce::int64 extra)
+            {
+                const auto pages = juce::File ("/proc/self/statm").loadFileAsString().getLargeIntValue();
+                const auto used = (rlim_t) pages * (rlim_t) ::sysconf (_SC_PAGESIZE);
+                rlimit limit {};
+                ::getrlimit (RLIMIT_AS, &limit);
+                limit.rlim_cur = used + (rlim_t) extra;
+                ::setrlimit (RLIMIT_AS, &limit);
+            };
+
+            int failures = 0;
+            limitTo (size + size / 2);
+            {
+                CryptedFile container (f.getFullPathName(), FirmwareKey::getKey());
+                auto* stream = container.getCryptedInputStream();
+                failures += stream == nullptr || stream->getTotalLength() != size - 25 || ! boxes.boxes.empty();
+            }
+
+            limitTo (size / 2);
+            {
+                CryptedFile container (f.getFullPathName(), FirmwareKey::getKey());
+                failures += container.getCryptedInputStream() != nullptr;
+                failures += boxes.boxes.size() != 1
+                            || boxes.boxes[0].title != "Loading error"
+                            || boxes.boxes[0].message != "Unable to allocate memory for this data file.";
+            }
+            std::_Exit (failures);
+        },
+        ::testing::ExitedWithCode (0), "");
+#endif
 }

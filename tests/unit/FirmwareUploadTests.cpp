@@ -1,4 +1,6 @@
 #include "FirmwareTestSupport.h"
+#include "firmware/HWUpdater.h"
+#include "firmware/HWUpdaterMidiCallback.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/SysexPacking.h"
 
@@ -16,6 +18,65 @@ std::vector<juce::MidiMessage> dataPackets (const std::vector<juce::MidiMessage>
             packets.push_back (m);
     return packets;
 }
+
+/** A stream that declares one length and holds another, handing its bytes over at
+    most a few at a time, and that may not know its length at all. */
+class UnevenStream final : public juce::InputStream
+{
+public:
+    UnevenStream (const juce::MemoryBlock& content, juce::int64 declaredLength, int bytesPerRead)
+        : data (content), declared (declaredLength), perRead (bytesPerRead) {}
+
+    juce::int64 getTotalLength() override { return declared; }
+    bool isExhausted() override { return position >= (juce::int64) data.getSize(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override { position = newPosition; return true; }
+
+    int read (void* dest, int maxBytes) override
+    {
+        const auto left = juce::jmax ((juce::int64) 0, (juce::int64) data.getSize() - position);
+        const int n = (int) juce::jmin ((juce::int64) juce::jmin (maxBytes, perRead), left);
+        if (n > 0)
+            std::memcpy (dest, static_cast<const char*> (data.getData()) + position, (size_t) n);
+        position += n;
+        return n;
+    }
+
+private:
+    juce::MemoryBlock data;
+    juce::int64 declared;
+    int perRead;
+    juce::int64 position = 0;
+};
+
+/** Passes everything on to another port, noting for each message the progress the
+    updater reports while it goes out. */
+class ProgressSamplingOutput final : public MidiOutputPort
+{
+public:
+    ProgressSamplingOutput (MidiOutputPort& p, LPC23XXUpdater& u) : port (p), updater (u) {}
+
+    void sendMessageNow (const juce::MidiMessage& message) override
+    {
+        samples.push_back ({ message.getRawDataSize() > 8 ? message.getRawData()[8] : -1,
+                             updater.GetProgression(), updater.IsUpdating() });
+        port.sendMessageNow (message);
+    }
+
+    juce::String getName() const override { return port.getName(); }
+
+    struct Sample
+    {
+        int command;
+        double progress;
+        bool updating;
+    };
+    std::vector<Sample> samples; // written by one thread at a time, read after the upload
+
+private:
+    MidiOutputPort& port;
+    LPC23XXUpdater& updater;
+};
 
 /** An updater sending into a recording port, acknowledged by hand. */
 struct ManualRig
@@ -105,6 +166,143 @@ TEST (FirmwareUpload, ImagesOfEverySizeArriveByteIdentical)
                    (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01,
                                                  (unsigned char) ((c.packets + 1) % 128), 0x00, 0x02, 0xf7 }));
         EXPECT_EQ (rig.updater.GetProgression(), 1.0);
+        EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty())
+            << rig.instrument.getProtocolViolations().joinIntoString ("; ");
+    }
+}
+
+TEST (FirmwareUpload, ProgressCountsThePacketsSent)
+{
+    // As each message goes out: the start at 0, data packet k at (k - 1) / total (its
+    // own count drops once it is sent), the end at 1 while the upload still runs.
+    for (size_t size : { (size_t) 3 * 28, (size_t) 5 * 28 - 3 })
+    {
+        SCOPED_TRACE (size);
+        LoaderRig rig;
+        ProgressSamplingOutput sampler (*rig.output, rig.updater);
+        const auto image = makeImage (size);
+        juce::MemoryInputStream stream (image, false);
+
+        ASSERT_TRUE (rig.updater.StartUpdate (&sampler, &stream));
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+        ASSERT_TRUE (rig.updater.HasCompleted());
+
+        const int total = (int) (size + 27) / 28;
+        ASSERT_EQ (sampler.samples.size(), (size_t) total + 2);
+        EXPECT_EQ (sampler.samples.front().command, 0x01);
+        EXPECT_EQ (sampler.samples.front().progress, 0.0);
+        for (int k = 1; k <= total; ++k)
+        {
+            const auto& sample = sampler.samples[(size_t) k];
+            EXPECT_EQ (sample.command, 0x03);
+            EXPECT_TRUE (sample.updating);
+            EXPECT_NEAR (sample.progress, (double) (k - 1) / total, 1e-12) << "packet " << k;
+        }
+        EXPECT_EQ (sampler.samples.back().command, 0x02);
+        EXPECT_TRUE (sampler.samples.back().updating);
+        EXPECT_EQ (sampler.samples.back().progress, 1.0);
+        EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty());
+    }
+}
+
+TEST (FirmwareUpload, OnlyAStreamThatDeliversItsWholeDeclaredLengthCompletes)
+{
+    const ScopedAckTimeout timeout (2000);
+    const auto image = makeImage (100);
+
+    struct Case
+    {
+        const char* name;
+        juce::int64 declared, position;
+        int bytesPerRead;
+        bool starts, completes;
+        int dataPackets;
+    };
+    const Case cases[] = {
+        { "length unknown", -1, 0, 100, false, false, 0 },
+        { "position past the end", 100, 150, 100, false, false, 0 },
+        { "40 bytes missing", 140, 0, 100, true, false, 3 },
+        { "one byte missing", 101, 0, 100, true, false, 3 },
+        { "bytes handed over 5 at a time", 100, 0, 5, true, true, 4 },
+        { "bytes handed over 1 at a time, from 10 on", 100, 10, 1, true, true, 4 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        LoaderRig rig;
+        UnevenStream stream (image, c.declared, c.bytesPerRead);
+        stream.setPosition (c.position);
+
+        EXPECT_EQ (rig.updater.StartUpdate (rig.output.get(), &stream), c.starts);
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+        EXPECT_EQ (rig.updater.HasCompleted(), c.completes);
+        EXPECT_EQ (rig.instrument.isUploadComplete(), c.completes);
+        EXPECT_EQ (rig.instrument.getDataPacketsReceived(), c.dataPackets);
+
+        if (! c.starts)
+        {
+            EXPECT_TRUE (rig.instrument.getReceived().empty());
+        }
+        if (c.completes)
+        {
+            EXPECT_EQ (rig.instrument.getUploadedImage(),
+                       juce::MemoryBlock (image.begin() + c.position, image.getSize() - (size_t) c.position));
+        }
+        EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty());
+    }
+}
+
+TEST (FirmwareUpload, TheUpdatersInputCallbackPassesOnlyAcknowledgements)
+{
+    // The callback that the update procedure gives its input port, with the one upload
+    // worker of the program behind it.
+    const ScopedAckTimeout timeout (300);
+    auto& updater = HWUpdater::mUpdater;
+
+    auto withByte = [] (juce::MidiMessage m, int index, juce::uint8 value)
+    {
+        std::vector<unsigned char> bytes (m.getRawData(), m.getRawData() + m.getRawDataSize());
+        bytes[(size_t) index] = value;
+        return juce::MidiMessage (bytes.data(), (int) bytes.size(), 0.0);
+    };
+    const auto ack = ackFrame (0, 0x00);
+
+    struct Case
+    {
+        const char* name;
+        juce::MidiMessage message;
+        bool passed;
+    };
+    const Case cases[] = {
+        { "an acknowledgement (byte 8 is 04)", ack, true },
+        { "byte 8 is 05", withByte (ack, 8, 0x05), false },
+        { "04 in byte 7, 03 in byte 8", withByte (withByte (ack, 7, 0x04), 8, 0x03), false },
+        { "only 8 bytes", juce::MidiMessage (ack.getRawData(), 8, 0.0), false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RecordingOutput output;
+        const auto image = makeImage (60);
+        juce::MemoryInputStream stream (image, false);
+        ASSERT_TRUE (updater.StartUpdate (&output, &stream));
+
+        HWUpdater::mCallBack.handleIncomingMidiMessage (nullptr, c.message);
+
+        if (c.passed)
+        {
+            // The worker answered it with data packet 1.
+            EXPECT_TRUE (waitUntil ([&] { return output.count() == 2; }));
+            EXPECT_EQ (output.sent().back().getRawData()[8], 0x03);
+        }
+
+        // Nothing else comes: the short time-out ends the upload with nothing more sent.
+        ASSERT_TRUE (waitUntil ([&] { return ! updater.IsUpdating(); }));
+        EXPECT_EQ (output.count(), c.passed ? 2u : 1u);
+        EXPECT_FALSE (updater.HasCompleted());
+        updater.abandon();
     }
 }
 
@@ -119,6 +317,7 @@ TEST (FirmwareUpload, OnlyTheBytesFromTheStreamPositionOnAreSent)
     ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
     EXPECT_TRUE (rig.updater.HasCompleted());
     EXPECT_EQ (rig.instrument.getUploadedImage(), juce::MemoryBlock (image.begin() + 10, 30));
+    EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty());
 }
 
 TEST (FirmwareUpload, RejectedPacketGoesOutUnchangedUntilSixteenRejectionsInARow)
@@ -142,6 +341,8 @@ TEST (FirmwareUpload, RejectedPacketGoesOutUnchangedUntilSixteenRejectionsInARow
         for (int i = 0; i < sendsOfThird; ++i)
             EXPECT_EQ (bytesOf (packets[(size_t) (2 + i)]), bytesOf (packets[2])) << "send " << i;
 
+        EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty())
+            << rig.instrument.getProtocolViolations().joinIntoString ("; ");
         if (c.completes)
         {
             EXPECT_EQ (rig.instrument.getUploadedImage(), image);

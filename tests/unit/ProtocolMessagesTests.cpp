@@ -1,3 +1,4 @@
+#include "FirmwareTestSupport.h"
 #include "InstrumentRig.h"
 #include "ProtocolAnswerForwarder.h"
 #include "ProtocolBytes.h"
@@ -7,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+
+#include <atomic>
 
 using namespace ProtocolBytes;
 using Setting = SimulatedZelphoran::Setting;
@@ -36,10 +39,18 @@ const SettingCase settings[] = {
     { "arpeggiator hold",   HWMessages::setArpHold,            HWMessages::getArpHold,            0x25, 0x26 },
 };
 
-void runMessageLoop (int ms)
+/** The application's hand-over of answers, counting what it was given. */
+struct CountingForwarder final : MidiInputPortCallback
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+    void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) override
+    {
+        forwarder.handleIncomingMidiMessage (source, message);
+        ++delivered;
+    }
+
+    ProtocolAnswerForwarder forwarder;
+    std::atomic<int> delivered { 0 };
+};
 } // namespace
 
 TEST (ProtocolMessages, SetFramesCarryTheSetCommandAndTheValue)
@@ -133,17 +144,23 @@ TEST (ProtocolMessages, OnlyAnAnswerWithTheAwaitedCommandEndsTheWait)
 
 TEST (ProtocolMessages, AnswersThatDoNotMatchOrComeLateLeaveTheReadFailed)
 {
-    Rig<ProtocolScriptedDevice> rig ("scripted");
-    rig.instrument.setScript ([] (const juce::MidiMessage&)
+    InstrumentRig<ProtocolScriptedDevice, CountingForwarder> rig ("scripted");
+    std::atomic<int> requests { 0 };
+    rig.instrument.setScript ([&requests] (const juce::MidiMessage&)
     {
-        return std::vector<ProtocolScriptedDevice::Reply> {
-            { message (frame (0x0b, { 0x01 })) },
-            { message ({ 0x90, 0x3c, 0x64 }) },
-            { message ({ 0xf0, 0x00, 0x20, 0x6b, 0x04, 0xf7 }) },
-            { message (frame (0x0d, { 0x01 })), 600 },
-        };
+        // The first request gets three answers that do not match and the right one
+        // too late; the next gets its answer at once.
+        if (requests++ == 0)
+            return std::vector<ProtocolScriptedDevice::Reply> {
+                { message (frame (0x0b, { 0x01 })) },
+                { message ({ 0x90, 0x3c, 0x64 }) },
+                { message ({ 0xf0, 0x00, 0x20, 0x6b, 0x04, 0xf7 }) },
+                { message (frame (0x0d, { 0x01 })), 600 },
+            };
+        return std::vector<ProtocolScriptedDevice::Reply> { { message (frame (0x0d, { 0x02 })) } };
     });
 
+    HWMessages::mResponse = 0x7e;
     unsigned char value = 0x55;
     const double start = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (HWMessages::getLegatoState (rig.output.get(), &value));
@@ -152,9 +169,15 @@ TEST (ProtocolMessages, AnswersThatDoNotMatchOrComeLateLeaveTheReadFailed)
     EXPECT_GE (elapsed, 450.0);
     EXPECT_EQ (value, 0x55);
 
-    runMessageLoop (200); // the answer at 600 ms arrives in here
+    // Once the late answer has been handed over, nothing that a read takes its value
+    // from has changed: no read waits, and the stored answer is still the old one.
+    ASSERT_TRUE (FirmwareTest::waitUntil ([&] { return rig.callback.delivered == 4; }, 2000));
     EXPECT_FALSE (HWMessages::mWaitResponse.load());
-    EXPECT_EQ (value, 0x55);
+    EXPECT_EQ (HWMessages::mResponse.load(), 0x7e);
+
+    // The next read gets its own answer, not the late one.
+    EXPECT_TRUE (HWMessages::getLegatoState (rig.output.get(), &value));
+    EXPECT_EQ (value, 0x02);
 }
 
 TEST (ProtocolMessages, AReadStartedDuringAnotherTakesItsWaitOver)

@@ -1,3 +1,4 @@
+#include "FirmwareTestSupport.h"
 #include "InstrumentRig.h"
 #include "MidiRecorder.h"
 #include "protocol/SysexBuilder.h"
@@ -5,6 +6,9 @@
 #include "sim/SimulatedZelphoran.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -56,9 +60,25 @@ TEST (SimulatedInstrument, DropsAnswersWhenToldAndSendsActiveSensingOnItsPeriod)
     rig.send (SysexBuilder (0x10, nullptr, 0, 0x01, false));
     EXPECT_FALSE (rig.callback.waitFor (isSysEx, 200).has_value());
 
-    rig.instrument.setActiveSensingPeriodMs (20);
-    EXPECT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
-    EXPECT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value());
+    // Eleven messages on a 40 ms period span ten periods: 400 ms, neither much less
+    // (a shorter period) nor much more (a longer one; a slow machine is allowed for).
+    constexpr int periodMs = 40, periods = 10;
+    rig.instrument.setActiveSensingPeriodMs (periodMs);
+    std::vector<double> arrivals;
+    for (int i = 0; i <= periods; ++i)
+    {
+        ASSERT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value()) << i;
+        arrivals.push_back (juce::Time::getMillisecondCounterHiRes());
+    }
+
+    const double span = arrivals.back() - arrivals.front();
+    EXPECT_GE (span, periods * periodMs - 15.0);
+    EXPECT_LE (span, periods * periodMs * 1.5);
+
+    // Stopped: nothing more comes.
+    rig.instrument.setActiveSensingPeriodMs (0);
+    rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }, 3 * periodMs); // one may be on its way
+    EXPECT_FALSE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }, 4 * periodMs).has_value());
 }
 
 TEST (SimulatedInstrument, RebootsIntoItsLoaderAndKeepsTheUploadedImage)
@@ -102,9 +122,12 @@ TEST (SimulatedInstrument, RebootsIntoItsLoaderAndKeepsTheUploadedImage)
     SysexBuilder packet (0x03, second, 5, 0x01, true);
     rig.send (packet);
     EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0xfe); // told to reject once
+    EXPECT_TRUE (rig.instrument.getProtocolViolations().isEmpty());
     packet.mFrame[9] ^= 1;                                        // a damaged checksum
     rig.send (packet);
     EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0xfe);
+    EXPECT_EQ (rig.instrument.getProtocolViolations().joinIntoString ("; "),
+               "data packet 2: checksum 0E does not match its bytes");
     packet.mFrame[9] ^= 1;
     rig.send (packet);
     EXPECT_EQ (statusOf (rig.callback.waitFor (isSysEx)), 0x00);
@@ -165,4 +188,186 @@ TEST (VirtualMidiService, DeliversNothingToAStoppedPort)
     juce::Thread::sleep (50);
     EXPECT_EQ (recorder.all().size(), 1u);
     input.reset();
+}
+
+TEST (SimulatedInstrument, LoaderRecordsEveryBreachOfItsProtocolAndActsOnNone)
+{
+    using Frames = std::vector<Bytes>;
+    auto plain = [] (int counter, int command) { return Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, (unsigned char) counter, 0x00, (unsigned char) command, 0xf7 }; };
+    auto data = [] (int counter, std::vector<unsigned char> bytes)
+    {
+        SysexBuilder::static_request_counter = counter;
+        SysexBuilder packet (0x03, bytes.data(), (unsigned char) bytes.size(), 0x01, true);
+        return Bytes (packet.mFrame, packet.mFrame + packet.mFrameLength);
+    };
+    auto with = [] (Bytes frame, size_t index, unsigned char value) { frame[index] = value; return frame; };
+    const Bytes start = plain (0, 0x01), one = data (1, { 1, 2, 3 }), two = data (2, { 4 });
+    auto longer = one;
+    longer.insert (longer.end() - 1, 0x00);
+
+    struct Case
+    {
+        const char* name;
+        Frames frames;
+        const char* violation;   // nullptr: a correct exchange
+        int acknowledgements;    // how many the loader sends
+        bool complete;
+    };
+    const Case cases[] = {
+        { "a correct upload", { start, one, two, plain (3, 0x02) }, nullptr, 3, true },
+        { "start with counter 05", { plain (5, 0x01) }, "start message: counter 05 instead of 00", 0, false },
+        { "data before the start", { one }, "data packet 1 without a start message", 0, false },
+        { "end before the start", { plain (1, 0x02) }, "end message without a start message", 0, false },
+        { "packet 1 with counter 02", { start, data (2, { 1 }) }, "data packet 1: counter 02 instead of 01", 1, false },
+        { "packet 2 with counter 01", { start, one, data (1, { 4 }) }, "data packet 2: counter 01 instead of 02", 2, false },
+        { "end with a counter that skips a packet", { start, one, plain (3, 0x02) },
+          "end message after 1 data packets: counter 03 instead of 02", 2, false },
+        { "header value 02", { start, with (one, 5, 0x02) }, "data packet 1: header value 02 instead of 01", 1, false },
+        { "a byte too many", { start, longer }, "data packet 1: 20 bytes instead of 19", 1, false },
+        { "a payload of 29 bytes", { start, with (one, 7, 29) }, "data packet 1: a payload length of 29", 1, false },
+        { "a start with a payload byte", { Bytes { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x01, 0x00, 0xf7 } },
+          "start message: a payload of 1 bytes", 0, false },
+        { "unknown command 07", { start, plain (1, 0x07) }, "unknown command 07", 1, false },
+        { "byte 4 is 05", { start, with (one, 4, 0x05) }, "a frame of 19 bytes that is not one of the loader's", 1, false },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        rig.instrument.startInLoader();
+        for (auto& f : c.frames)
+            rig.output->sendMessageNow (juce::MidiMessage (f.data(), (int) f.size()));
+
+        // The loader has taken every frame once it has recorded all of them.
+        ASSERT_TRUE (FirmwareTest::waitUntil ([&] { return rig.instrument.getReceived().size() == c.frames.size(); }));
+        const auto expected = c.violation != nullptr ? juce::StringArray (c.violation) : juce::StringArray();
+        ASSERT_TRUE (FirmwareTest::waitUntil ([&] { return rig.instrument.getProtocolViolations() == expected; }, 2000))
+            << rig.instrument.getProtocolViolations().joinIntoString ("; ");
+
+        for (int i = 0; i < c.acknowledgements; ++i)
+            EXPECT_TRUE (rig.callback.waitFor (isSysEx).has_value()) << "acknowledgement " << i;
+        EXPECT_FALSE (rig.callback.waitFor (isSysEx, 100).has_value());
+        EXPECT_EQ (rig.instrument.isUploadComplete(), c.complete);
+    }
+}
+
+TEST (SimulatedInstrument, RebootMessageMustBeExact)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes frame;
+        int reboots;
+        const char* violation;
+    };
+    const Case cases[] = {
+        { "the reboot message", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 }, 1, nullptr },
+        { "counter 03", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x03, 0x00, 0x00, 0xf7 }, 0, "reboot message: counter 03 instead of 00" },
+        { "a payload byte", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x00, 0x00, 0xf7 }, 0, "reboot message: a payload of 1 bytes" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Rig rig;
+        rig.instrument.setRebootDelayMs (100000);
+        rig.output->sendMessageNow (juce::MidiMessage (c.frame.data(), (int) c.frame.size()));
+        ASSERT_TRUE (FirmwareTest::waitUntil ([&] { return rig.instrument.getReceived().size() == 1; }));
+        const auto expected = c.violation != nullptr ? juce::StringArray (c.violation) : juce::StringArray();
+        EXPECT_TRUE (FirmwareTest::waitUntil ([&] { return rig.instrument.getRebootCount() == c.reboots
+                                                             && rig.instrument.getProtocolViolations() == expected; }, 2000))
+            << rig.instrument.getProtocolViolations().joinIntoString ("; ");
+    }
+}
+
+TEST (SimulatedInstrument, FamilyCodeCanBeSet)
+{
+    Rig rig;
+    rig.instrument.setFamilyCode (0x05, 0x01);
+    rig.output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
+
+    auto reply = rig.callback.waitFor (isSysEx);
+    ASSERT_TRUE (reply.has_value());
+    EXPECT_EQ (bytesOf (*reply), (Bytes { 0xf0, 0x7e, 0x01, 0x06, 0x02, 0x00, 0x20, 0x6b, 0x05, 0x01,
+                                         0x01, 0x01, 0x01, 0x00, 0x02, 0x01, 0xf7 }));
+}
+
+TEST (SimulatedInstrument, AMessageAsSoonAsItIsPluggedInIsAnswered)
+{
+    // A port may be opened, and a message sent, the moment the device shows up in
+    // the lists: here from inside plugIn, before the instrument's constructor goes on.
+    VirtualMidiService service;
+    MidiRecorder recorder;
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+
+    service.onDevicePluggedIn = [&] (VirtualMidiService::DeviceId)
+    {
+        input = service.openInput (0, &recorder);
+        output = service.openOutput (0);
+        input->start();
+        output->sendMessageNow (juce::MidiMessage (identityRequest.data(), 6));
+    };
+
+    {
+        SimulatedZelphoran instrument (service);
+        ASSERT_NE (output, nullptr);
+        auto reply = recorder.waitFor (isSysEx);
+        ASSERT_TRUE (reply.has_value());
+        EXPECT_EQ (reply->getRawData()[4], 0x02);
+    }
+
+    input->stop();
+    input.reset();
+    output.reset();
+}
+
+TEST (VirtualMidiService, ADeviceIsNotLetGoWhileAMessageIsBeingHandedToIt)
+{
+    // A device that holds on to each message until told to let go.
+    struct Gate final : VirtualMidiDevice
+    {
+        void receivedFromComputer (const juce::MidiMessage&) override
+        {
+            inside.signal();
+            open.wait();
+            leaving = true;
+        }
+
+        juce::WaitableEvent inside, open;
+        std::atomic<bool> leaving { false };
+    };
+
+    VirtualMidiService service;
+    Gate gate;
+    const auto id = service.plugIn ("Gate", &gate);
+    auto output = service.openOutput (0);
+    ASSERT_NE (output, nullptr);
+
+    std::thread sender ([&] { output->sendMessageNow (juce::MidiMessage (0x90, 60, 100)); });
+    ASSERT_TRUE (gate.inside.wait (2000));
+
+    // While the message is inside the device, letting it go must wait.
+    std::atomic<bool> forgotten { false };
+    std::thread owner ([&]
+    {
+        service.unplugAndForget (id);
+        forgotten = true;
+        EXPECT_TRUE (gate.leaving.load());
+    });
+    juce::Thread::sleep (100); // the owner has had every chance to return
+    EXPECT_FALSE (forgotten.load());
+
+    gate.open.signal();
+    owner.join();
+    sender.join();
+    EXPECT_TRUE (forgotten.load());
+
+    // Afterwards nothing reaches the device, and unplugging for good is quick.
+    gate.leaving = false;
+    output->sendMessageNow (juce::MidiMessage (0x90, 61, 100));
+    EXPECT_FALSE (gate.leaving.load());
+    EXPECT_TRUE (service.getOutputDeviceNames().isEmpty());
+    output.reset();
 }

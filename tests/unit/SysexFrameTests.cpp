@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace
@@ -123,6 +125,63 @@ TEST (SysexPacking, EveryLengthUpTo28RoundTrips)
         ASSERT_EQ (SysexDataRebiteur (packed, length, room, out, checksum), 0) << length;
         EXPECT_TRUE (std::equal (in, in + length, out)) << length;
     }
+}
+
+TEST (SysexPacking, LongInputsWithAmpleRoomEitherPackWholeOrAreRefusedUntouched)
+{
+    // The routine is public and its count is kept in 8 bits: every input it accepts
+    // must land block after block, its count exact, and nothing may wrap over the start.
+    struct Case
+    {
+        int length;
+        int result;
+    };
+    const Case cases[] = { { 210, 0 }, { 216, 0 }, { 217, 0 }, { 218, -1 }, { 224, -1 }, { 225, -1 }, { 300, -1 } };
+
+    juce::Random random (217);
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.length);
+        std::vector<unsigned char> in ((size_t) c.length);
+        for (auto& b : in)
+            b = (unsigned char) random.nextInt (256);
+
+        std::vector<unsigned char> out (400, 0xAA);
+        int room = (int) out.size();
+        unsigned char checksum = 0xAA;
+        ASSERT_EQ (SysexDataDebiteur (in.data(), c.length, out.data(), &room, &checksum), c.result);
+
+        if (c.result != 0)
+        {
+            EXPECT_EQ (room, 400);
+            EXPECT_EQ (checksum, 0xAA);
+            EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (auto b) { return b == 0xAA; }));
+            continue;
+        }
+
+        EXPECT_EQ (room, sysexPackedSize (c.length));
+        EXPECT_EQ (out[(size_t) room], 0xAA); // nothing beyond the packed bytes
+
+        std::vector<unsigned char> back ((size_t) c.length);
+        ASSERT_EQ (SysexDataRebiteur (out.data(), c.length, room, back.data(), checksum), 0);
+        EXPECT_EQ (back, in);
+    }
+}
+
+TEST (SysexPacking, PackedSizesDoNotOverflowNearTheIntLimit)
+{
+    const int max = std::numeric_limits<int>::max();
+    EXPECT_EQ (sysexPackedSize (-1), 0);
+    EXPECT_EQ (sysexPackedSize (max), 8LL * (max / 7 + 1));
+    EXPECT_EQ (sysexPackedSize (max - 1), 8LL * (max / 7));   // max - 1 is a multiple of 7
+    EXPECT_GT (sysexPackedSize (max), (long long) max);
+
+    // A length that would pack beyond any int room is refused, nothing read or written.
+    unsigned char out[8] = {};
+    int room = max;
+    unsigned char checksum = 0;
+    EXPECT_EQ (SysexDataDebiteur (out, max, out, &room, &checksum), -1);
+    EXPECT_EQ (SysexDataRebiteur (out, max, max, out, 0), -1);
 }
 
 TEST (SysexData, DecodesAReceivedFrameAndRefusesOneLongerThanItsBuffer)

@@ -58,7 +58,7 @@ protected:
 
 TEST_F (ZfwTest, PackThenUnpackGivesTheImageBack)
 {
-    for (size_t size : { (size_t) 0, (size_t) 1, (size_t) 28, (size_t) 50000 })
+    for (size_t size : { (size_t) 1, (size_t) 28, (size_t) 50000 })
     {
         const auto image = FirmwareTest::makeImage (size, (juce::uint32) size);
         save ("image.bin", image);
@@ -112,6 +112,10 @@ TEST_F (ZfwTest, BadArgumentsAndUnreadableFilesFailWithOneLine)
 {
     save ("image.bin", juce::MemoryBlock ("abc", 3));
     ASSERT_EQ (zfw ({ "pack", "@image.bin", "@fw.zfw" }).status, 0);
+    // An empty image, and a file of header and separator only made by other means:
+    // there is no firmware in either.
+    save ("empty.bin", juce::MemoryBlock());
+    save ("empty.zfw", CryptedFileWriter::encipherFirmware (nullptr, 0, 0));
 
     struct Case
     {
@@ -132,6 +136,9 @@ TEST_F (ZfwTest, BadArgumentsAndUnreadableFilesFailWithOneLine)
         { { "check", "@image.bin" }, ZfwCommand::failed },
         { { "pack", "@image.bin", "@image.bin" }, ZfwCommand::failed },
         { { "unpack", "@fw.zfw", "@fw.zfw" }, ZfwCommand::failed },
+        { { "pack", "@empty.bin", "@x.zfw" }, ZfwCommand::failed },
+        { { "check", "@empty.zfw" }, ZfwCommand::failed },
+        { { "unpack", "@empty.zfw", "@x.bin" }, ZfwCommand::failed },
     };
 
     const auto imageBefore = load ("image.bin");
