@@ -15,6 +15,15 @@ scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHOR
 source scripts/virtual-display.sh
 start_virtual_display
 
+# The program's single-instance lock and channel live in the user's folders: the
+# tests' instances get folders of their own, so that an editor open on this
+# machine and the tests do not meet.
+test_home="$(mktemp -d)"
+trap 'stop_virtual_display; rm -rf "$test_home"' EXIT
+mkdir -p "$test_home/runtime"
+chmod 700 "$test_home/runtime"
+export HOME="$test_home" XDG_RUNTIME_DIR="$test_home/runtime"
+
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

@@ -52,6 +52,14 @@ protected:
         service.plugIn ("Midi Through Port-0", nullptr);
     }
 
+    void TearDown() override
+    {
+        if (instrument != nullptr)
+            EXPECT_TRUE (instrument->getProtocolViolations().isEmpty())
+                << instrument->getProtocolViolations().joinIntoString ("; ");
+        AppFixture::TearDown();
+    }
+
     void closeWindow() { window().closeButtonPressed(); }
 
     void expectNoPortOpen()

@@ -73,6 +73,9 @@ protected:
 
     void TearDown() override
     {
+        // Whatever the update did, it spoke the loader's protocol as the instrument defines it.
+        EXPECT_TRUE (instrument->getProtocolViolations().isEmpty())
+            << instrument->getProtocolViolations().joinIntoString ("; ");
         instrument.reset();
         MidiService::setCurrent (nullptr);
         dir.deleteRecursively();
