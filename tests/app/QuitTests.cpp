@@ -55,8 +55,10 @@ protected:
     void TearDown() override
     {
         if (instrument != nullptr)
+        {
             EXPECT_TRUE (instrument->getProtocolViolations().isEmpty())
                 << instrument->getProtocolViolations().joinIntoString ("; ");
+        }
         AppFixture::TearDown();
     }
 
