@@ -7,7 +7,9 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
+#include "protocol/SettingTable.h"
 #include "ui/MainAppWindow.h"
+#include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
 
 #include <utility>
@@ -16,25 +18,6 @@ namespace
 {
 const char* const applicationName = "Zelphoran Connection";
 juce::File firmwareFileForTesting;
-
-// The settings codes of the interface and the operations that write them.
-struct SettingCode
-{
-    const char* code;
-    void (*set) (MidiOutputPort*, unsigned char);
-};
-
-const SettingCode settingCodes[] = {
-    { "MIN  ", &HWMessages::setChannelIn },
-    { "MOUT ", &HWMessages::setChannelOut },
-    { "MKEY ", &HWMessages::setKeyboardMode },
-    { "LKEY ", &HWMessages::setLegatoState },
-    { "INGN ", &HWMessages::setAudioGateThreshold },
-    { "LFO  ", &HWMessages::setLFORetrig },
-    { "VELO ", &HWMessages::setVelocityCurbNum },
-    { "AFTE ", &HWMessages::setAftertouchCurbNum },
-    { "ARP  ", &HWMessages::setArpHold },
-};
 
 constexpr juce::uint32 keepAliveLimitMs = 300;
 } // namespace
@@ -62,6 +45,7 @@ private:
 
 zelphoranEditorApplication::zelphoranEditorApplication()
 {
+    NativeDesktopServices::installAsDefault();
     mLookAndFeel = std::make_unique<PanelLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (mLookAndFeel.get());
 
@@ -99,7 +83,7 @@ void zelphoranEditorApplication::initialise (const juce::String&)
         return;
     }
 
-    if (DesktopServices::current().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Firmware version",
+    if (DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware version",
                                                     "The firmware version is outdated. Would you like to update "
                                                     "the firmware to the latest version?"))
         runFirmwareUpdate();
@@ -121,7 +105,7 @@ void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
         return;
 
     const BusyScope busy (*this);
-    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Multiple instance",
+    DesktopServices::current().showMessageBox (MessageIcon::info, "Multiple instance",
                                                "Only one Zelphoran Connection can be opened at the same time !");
 }
 
@@ -178,7 +162,7 @@ void zelphoranEditorApplication::connectHardware()
         if (QuitRequest::isPending())
             return;
 
-        if (! DesktopServices::current().showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+        if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
                                        "The software was not able to find a Zelphoran connected to the computer.\n"
                                        "Please make sure:\n"
                                        "1. The USB connection is correctly set between Zelphoran and your computer.\n"
@@ -188,7 +172,7 @@ void zelphoranEditorApplication::connectHardware()
                                        "Do you want to retry ?"))
         {
             // Asked for anew: a quit request during the retry box shows nothing more.
-            DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "No instrument found",
+            DesktopServices::current().showMessageBox (MessageIcon::warning, "No instrument found",
                                     "Editing is disabled until a valid connection is made.");
             return;
         }
@@ -269,7 +253,7 @@ void zelphoranEditorApplication::updateInterface()
         if (! answered)
         {
             disconnectHardware();
-            DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+            DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
                                                        "Unable to communicate with Zelphoran. Closing connection !");
             return;
         }
@@ -318,19 +302,15 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
     if (elapsed > keepAliveLimitMs)
     {
         disconnectHardware();
-        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Connection",
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Connection",
                                                    "Zelphoran has been disconnected !");
         return;
     }
 
-    for (auto& setting : settingCodes)
+    if (auto* setting = SettingTable::byActionMessage (message))
     {
-        if (message.startsWith (setting.code))
-        {
-            const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
-            setting.set (mMidiOut.get(), value);
-            return;
-        }
+        const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
+        setting->set (mMidiOut.get(), value);
     }
 }
 

@@ -37,7 +37,7 @@ juce::MemoryInputStream* CryptedFile::getCryptedInputStream()
 
 void CryptedFile::fail (const juce::String& title, const juce::String& message)
 {
-    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message);
+    DesktopServices::current().showMessageBox (MessageIcon::warning, title, message);
 }
 
 void CryptedFile::open()

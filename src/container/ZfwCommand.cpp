@@ -20,14 +20,14 @@ public:
 
     ~ConsoleBoxes() override { DesktopServices::setCurrent (previous); }
 
-    void showMessageBox (juce::MessageBoxIconType, const juce::String& title, const juce::String& message) override
+    void showMessageBox (MessageIcon, const juce::String& title, const juce::String& message) override
     {
         err << "zfw: " << file.getFullPathName() << ": " << title << ": "
             << message.replaceCharacters ("\r\n", "  ").trim() << "\n";
         shown = true;
     }
 
-    bool showOkCancelBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message) override
+    bool showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message) override
     {
         showMessageBox (icon, title, message);
         return false;

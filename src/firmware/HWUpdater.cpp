@@ -1,17 +1,19 @@
 #include "HWUpdater.h"
 
 #include "HWUpdaterMidiCallback.h"
-#include "HWUpdaterUpdateWindow.h"
 #include "container/CryptedFile.h"
 #include "container/FirmwareKey.h"
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 
+#include <utility>
+
 LPC23XXUpdater HWUpdater::mUpdater;
 HWUpdater::MidiCallback HWUpdater::mCallBack;
 std::unique_ptr<MidiInputPort> HWUpdater::mInput;
 std::unique_ptr<MidiOutputPort> HWUpdater::mOutput;
+HWUpdater::Front* HWUpdater::mFront = nullptr;
 
 const char* const HWUpdater::givenUpMessage =
     "The firmware was not completely transferred, and the Zelphoran stays in its firmware loader, "
@@ -22,9 +24,9 @@ namespace
 constexpr int reconnectAttempts = 5;
 constexpr int settleMs = 100;
 
-bool findInstrument()
+bool findInstrument (HWUpdater::Front& front)
 {
-    const bool found = HWDetector::findHardware (&HWUpdater::mCallBack, &HWUpdater::mInput, &HWUpdater::mOutput);
+    const bool found = front.findHardware (&HWUpdater::mCallBack, &HWUpdater::mInput, &HWUpdater::mOutput);
 
     // Both ports are needed from here on; half a pair is no instrument.
     if (found && HWUpdater::mInput != nullptr && HWUpdater::mOutput != nullptr)
@@ -45,20 +47,24 @@ void HWUpdater::closePorts()
 
 bool HWUpdater::prepareHardware()
 {
+    if (mFront == nullptr)
+        return false;
+
+    auto& front = *mFront;
     HWDetector::setLookedAfterFamily (0x04, 0x00);
     HWDetector::setLookedAfterMember (0x01, 0x01);
 
-    if (findInstrument())
+    if (findInstrument (front))
     {
         mUpdater.Reboot (mOutput.get());
         closePorts();
 
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (settleMs);
+            front.pause (settleMs);
             HWDetector::setLookedAfterMember (0x01, 0x03);
 
-            if (findInstrument())
+            if (findInstrument (front))
                 return true;
 
             closePorts();
@@ -71,23 +77,31 @@ bool HWUpdater::prepareHardware()
 
     // An instrument already in its loader: a given-up update left it there.
     HWDetector::setLookedAfterMember (0x01, 0x03);
-    if (findInstrument())
+    if (findInstrument (front))
         return true;
 
     closePorts();
     return false;
 }
 
-bool HWUpdater::Update (juce::File* firmwareFile)
+bool HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
 {
     if (firmwareFile == nullptr)
         return false;
+
+    // The steps below reach the front through prepareHardware, which takes no arguments.
+    struct ScopedFront
+    {
+        explicit ScopedFront (Front& f) : previous (std::exchange (mFront, &f)) {}
+        ~ScopedFront() { mFront = previous; }
+        Front* previous;
+    } scopedFront (front);
 
     // Said plainly here, before the container would make an empty file in its place
     // and later call that file damaged.
     if (! firmwareFile->exists())
     {
-        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Firmware file missing",
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Firmware file missing",
                                                    "The firmware file \"" + firmwareFile->getFileName()
                                                        + "\" was not found in the folder \""
                                                        + firmwareFile->getParentDirectory().getFullPathName()
@@ -102,7 +116,7 @@ bool HWUpdater::Update (juce::File* firmwareFile)
 
     if (! prepareHardware())
     {
-        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
                                                    "Unable to prepare the zelphoran for update.\n"
                                                    "Please check your connections.");
         return false;
@@ -112,25 +126,21 @@ bool HWUpdater::Update (juce::File* firmwareFile)
     // loader, as after a cancelled upload.
     const bool started = ! QuitRequest::isPending() && mUpdater.StartUpdate (mOutput.get(), stream);
     if (started)
-    {
-        UpdateWindow window;
-        // Priority 5 of the old integer scale is JUCE 7's normal priority.
-        window.runThread (juce::Thread::Priority::normal);
-    }
+        front.followUpload (mUpdater);
 
-    // Cancelled, or the window went for another reason: the worker must be gone
+    // Cancelled, or the front stopped following for another reason: the worker must be gone
     // before the port it sends through and the stream it reads.
     mUpdater.abandon();
     closePorts();
 
     if (! (started && mUpdater.HasCompleted()))
     {
-        DesktopServices::current().showMessageBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
                                                    givenUpMessage);
         return false;
     }
 
-    DesktopServices::current().showMessageBox (juce::MessageBoxIconType::InfoIcon, "Firmware update: complete",
+    DesktopServices::current().showMessageBox (MessageIcon::info, "Firmware update: complete",
                                                "The firmware has been successfully updated!\n"
                                                " Please reboot your Zelphoran, then only press OK.");
     return true;

@@ -1,5 +1,7 @@
 #include "LPC23XXUpdater.h"
 
+#include "platform/QuitRequest.h"
+
 #include "protocol/SysexData.h"
 
 namespace
@@ -145,7 +147,9 @@ void LPC23XXUpdater::Reboot (MidiOutputPort* output)
     output->sendMessageNow (frame.toMidiMessage());
 
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWaitMs;
-    for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0;
+    // A program that is being ended (an interrupt at the terminal) stops waiting: the
+    // instrument goes on into its loader, where the next update finds it.
+    for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0 && ! QuitRequest::isPending();
          now = juce::Time::getMillisecondCounter())
         juce::Thread::sleep ((int) juce::jmin ((juce::uint32) 50, end - now));
 }

@@ -2,30 +2,56 @@
 
 #include "QuitRequest.h"
 
+#include <cstdio>
+
 namespace
 {
 DesktopServices* installedServices = nullptr;
+DesktopServices* defaultServices = nullptr;
 
 /** The desktop of a program on its way out: no box is shown, each one answers as
     if cancelled at once, and no browser is started. */
 class QuittingDesktopServices final : public DesktopServices
 {
 public:
-    void showMessageBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override {}
-    bool showOkCancelBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override { return false; }
+    void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override {}
+    bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override { return false; }
+    bool launchInDefaultBrowser (const juce::URL&) override { return false; }
+};
+
+/** No desktop at all: a box becomes one line on the standard error, and nobody is
+    there to answer OK. */
+class ConsoleDesktopServices final : public DesktopServices
+{
+public:
+    void showMessageBox (MessageIcon, const juce::String& title, const juce::String& message) override
+    {
+        std::fprintf (stderr, "%s: %s\n", title.toRawUTF8(),
+                      message.replaceCharacters ("\r\n", "  ").trim().toRawUTF8());
+    }
+
+    bool showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message) override
+    {
+        showMessageBox (icon, title, message);
+        return false;
+    }
+
     bool launchInDefaultBrowser (const juce::URL&) override { return false; }
 };
 } // namespace
 
 DesktopServices& DesktopServices::current()
 {
-    static NativeDesktopServices native;
+    static ConsoleDesktopServices console;
     static QuittingDesktopServices quitting;
 
     if (QuitRequest::isPending())
         return quitting;
 
-    return installedServices != nullptr ? *installedServices : native;
+    if (installedServices != nullptr)
+        return *installedServices;
+
+    return defaultServices != nullptr ? *defaultServices : console;
 }
 
 void DesktopServices::setCurrent (DesktopServices* services)
@@ -33,21 +59,7 @@ void DesktopServices::setCurrent (DesktopServices* services)
     installedServices = services;
 }
 
-void NativeDesktopServices::showMessageBox (juce::MessageBoxIconType icon,
-                                            const juce::String& title,
-                                            const juce::String& message)
+void DesktopServices::setDefault (DesktopServices* services)
 {
-    juce::NativeMessageBox::showMessageBox (icon, title, message);
-}
-
-bool NativeDesktopServices::showOkCancelBox (juce::MessageBoxIconType icon,
-                                             const juce::String& title,
-                                             const juce::String& message)
-{
-    return juce::NativeMessageBox::showOkCancelBox (icon, title, message);
-}
-
-bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
-{
-    return url.launchInDefaultBrowser();
+    defaultServices = services;
 }

@@ -1,14 +1,23 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
+
+/** The icon of a message box: a warning, or a purely informative box. */
+enum class MessageIcon
+{
+    warning,
+    info
+};
 
 /**
     The two things the program asks of the desktop: modal message boxes and the
     default web browser.
 
     Every box and every browser launch goes through the current instance, so that
-    tests can install a scripted one. The default instance shows JUCE's native boxes
-    and launches the system browser. Call only on the message thread.
+    tests can install a scripted one and a program without windows a console one.
+    The graphical program installs the native boxes as its default; without any,
+    boxes are written to the standard error and answered as if cancelled. Call only
+    from one thread at a time: the message thread in the editor.
 */
 class DesktopServices
 {
@@ -16,32 +25,21 @@ public:
     virtual ~DesktopServices() = default;
 
     /** A modal box with one OK button; returns when the user has closed it. */
-    virtual void showMessageBox (juce::MessageBoxIconType icon,
-                                 const juce::String& title,
-                                 const juce::String& message) = 0;
+    virtual void showMessageBox (MessageIcon icon, const juce::String& title, const juce::String& message) = 0;
 
     /** A modal OK / Cancel box; true when the user chose OK. */
-    virtual bool showOkCancelBox (juce::MessageBoxIconType icon,
-                                  const juce::String& title,
-                                  const juce::String& message) = 0;
+    virtual bool showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message) = 0;
 
     /** Opens the URL in the user's default browser; true if a browser was started. */
     virtual bool launchInDefaultBrowser (const juce::URL& url) = 0;
 
-    /** The instance in use: the native one unless another was installed. Once the
-        user has asked to quit, one that shows nothing and answers every box as
-        cancelled. */
+    /** The instance in use: the installed one, else the default. Once the user has
+        asked to quit, one that shows nothing and answers every box as cancelled. */
     static DesktopServices& current();
 
-    /** Installs another instance (not owned); nullptr goes back to the native one. */
+    /** Installs another instance (not owned); nullptr goes back to the default. */
     static void setCurrent (DesktopServices* services);
-};
 
-/** The real desktop: JUCE's native message boxes and the system browser. */
-class NativeDesktopServices final : public DesktopServices
-{
-public:
-    void showMessageBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
-    bool showOkCancelBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
-    bool launchInDefaultBrowser (const juce::URL&) override;
+    /** The instance used when none is installed (not owned); nullptr for the console. */
+    static void setDefault (DesktopServices* services);
 };

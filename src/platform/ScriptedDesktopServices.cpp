@@ -26,7 +26,7 @@ juce::StringArray ScriptedDesktopServices::titles() const
     return result;
 }
 
-void ScriptedDesktopServices::showMessageBox (juce::MessageBoxIconType icon,
+void ScriptedDesktopServices::showMessageBox (MessageIcon icon,
                                               const juce::String& title,
                                               const juce::String& message)
 {
@@ -35,7 +35,7 @@ void ScriptedDesktopServices::showMessageBox (juce::MessageBoxIconType icon,
         onBox (boxes.back());
 }
 
-bool ScriptedDesktopServices::showOkCancelBox (juce::MessageBoxIconType icon,
+bool ScriptedDesktopServices::showOkCancelBox (MessageIcon icon,
                                                const juce::String& title,
                                                const juce::String& message)
 {

@@ -14,7 +14,7 @@ class ScriptedDesktopServices final : public DesktopServices
 public:
     struct Box
     {
-        juce::MessageBoxIconType icon;
+        MessageIcon icon;
         juce::String title;
         juce::String message;
         bool okCancel = false;   // true for an OK / Cancel box
@@ -40,8 +40,8 @@ public:
     /** The titles of the boxes shown so far, in order. */
     juce::StringArray titles() const;
 
-    void showMessageBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
-    bool showOkCancelBox (juce::MessageBoxIconType, const juce::String&, const juce::String&) override;
+    void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
+    bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
 
 private:

@@ -1,6 +1,6 @@
 #include "HWDetector.h"
 
-#include "HWDetectorDetectionWindow.h"
+#include "HWDetectorSearch.h"
 #include "midi/MidiService.h"
 #include "platform/QuitRequest.h"
 
@@ -16,6 +16,7 @@ unsigned char HWDetector::mSoftRev4 = 0;
 int HWDetector::mFoundIn = 0;
 int HWDetector::mFoundOut = 0;
 bool HWDetector::mFound = false;
+std::atomic<bool> HWDetector::diagnosticLines { true };
 juce::CriticalSection HWDetector::mutex;
 
 void HWDetector::setLookedAfterFamily (unsigned char family1, unsigned char family2)
@@ -49,9 +50,19 @@ void HWDetector::sendIdRequest (MidiOutputPort* output)
     output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request), 0.0));
 }
 
-bool HWDetector::findHardware (MidiInputPortCallback* callback,
-                               std::unique_ptr<MidiInputPort>* input,
-                               std::unique_ptr<MidiOutputPort>* output)
+void HWDetector::noteFoundNames (const Search& search, juce::String& inputName, juce::String& outputName)
+{
+    if (mFound && mFoundIn >= 0)
+    {
+        inputName = search.getInputNames()[mFoundIn];
+        outputName = search.getOutputNames()[mFoundOut];
+    }
+}
+
+bool HWDetector::searchHardware (ProgressObserver& observer,
+                                 MidiInputPortCallback* callback,
+                                 std::unique_ptr<MidiInputPort>* input,
+                                 std::unique_ptr<MidiOutputPort>* output)
 {
     // The names that the search saw at the instrument's device indexes.
     juce::String foundInputName, foundOutputName;
@@ -59,21 +70,22 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
 
     mFound = false;
 
-    // A program on its way out starts no search, and takes nothing from one that
-    // the quit request cut short.
-    if (! QuitRequest::isPending())
+    if (! QuitRequest::isPending() && ! observer.shouldStop())
     {
-        DetectionWindow window;
-        // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
-        window.runThread (juce::Thread::Priority::normal);
+        Search search;
+        search.run (observer);
+        noteFoundNames (search, foundInputName, foundOutputName);
+    } // the search's inputs are stopped and closed here, before the instrument's are reopened
 
-        if (mFound && mFoundIn >= 0)
-        {
-            foundInputName = window.getInputNames()[mFoundIn];
-            foundOutputName = window.getOutputNames()[mFoundOut];
-        }
-    } // the window's inputs are stopped and closed here, before the instrument's are reopened
+    return openFoundPorts (foundInputName, foundOutputName, callback, input, output);
+}
 
+bool HWDetector::openFoundPorts (const juce::String& foundInputName, const juce::String& foundOutputName,
+                                 MidiInputPortCallback* callback,
+                                 std::unique_ptr<MidiInputPort>* input,
+                                 std::unique_ptr<MidiOutputPort>* output)
+{
+    // A program on its way out takes nothing from a search that the quit request cut short.
     if (QuitRequest::isPending())
         mFound = false;
 

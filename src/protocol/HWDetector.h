@@ -3,7 +3,9 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
+#include "platform/ProgressObserver.h"
 
+#include <atomic>
 #include <memory>
 
 /**
@@ -18,6 +20,7 @@ class HWDetector final
 {
 public:
     class MidiCallback;
+    class Search;
     class DetectionWindow;
 
     HWDetector() = delete;
@@ -33,6 +36,10 @@ public:
     static void getSoftwareRev (unsigned char& rev1, unsigned char& rev2,
                                 unsigned char& rev3, unsigned char& rev4);
 
+    /** The two diagnostic lines on the standard output ("Unable to open ...", "Device
+        family member2 ..."): on unless a program that owns its output turns them off. */
+    static std::atomic<bool> diagnosticLines;
+
     /** Sends F0 7E 7F 06 01 F7 through the port at once. */
     static void sendIdRequest (MidiOutputPort* output);
 
@@ -46,6 +53,24 @@ public:
     static bool findHardware (MidiInputPortCallback* callback,
                               std::unique_ptr<MidiInputPort>* input,
                               std::unique_ptr<MidiOutputPort>* output);
+
+    /** The same search with no window, for a program without one: it runs on the
+        calling thread, tells its progress to the observer and stops at its next look
+        when the observer asks. The result is as findHardware's. */
+    static bool searchHardware (ProgressObserver& observer,
+                                MidiInputPortCallback* callback,
+                                std::unique_ptr<MidiInputPort>* input,
+                                std::unique_ptr<MidiOutputPort>* output);
+
+    /** After a search: the names of the found ports in the device lists it saw. */
+    static void noteFoundNames (const Search& search, juce::String& inputName, juce::String& outputName);
+
+    /** After a search: opens the found instrument's ports again and hands them over
+        when they still carry the names the search saw; otherwise two nulls and false. */
+    static bool openFoundPorts (const juce::String& foundInputName, const juce::String& foundOutputName,
+                                MidiInputPortCallback* callback,
+                                std::unique_ptr<MidiInputPort>* input,
+                                std::unique_ptr<MidiOutputPort>* output);
 
     static unsigned char mFamily1, mFamily2;
     static unsigned char mMember1, mMember2;

@@ -48,7 +48,8 @@ void HWDetector::MidiCallback::handleIncomingMidiMessage (MidiInputPort* source,
 
     if (end > memberByte2)
     {
-        std::printf ("Device family member2 : %i !\n", (int) data[memberByte2]);
+        if (diagnosticLines.load (std::memory_order_relaxed))
+            std::printf ("Device family member2 : %i !\n", (int) data[memberByte2]);
         std::fflush (stdout);
     }
 

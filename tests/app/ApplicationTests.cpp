@@ -83,7 +83,7 @@ TEST_F (AppFixture, WithoutAnInstrumentEverySearchIsFollowedByTheRetryBoxUntilTh
         EXPECT_TRUE (desktop.boxes[(size_t) i].message.endsWith ("\n\nDo you want to retry ?"));
     }
     EXPECT_EQ (desktop.boxes[4].message, "Editing is disabled until a valid connection is made.");
-    EXPECT_EQ (desktop.boxes[4].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (desktop.boxes[4].icon, MessageIcon::warning);
     EXPECT_EQ (connectionText(), "NOT Connected");
     EXPECT_TRUE (getRequests().empty());
 }
@@ -296,7 +296,7 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
     app->actionListenerCallback ("FIRM ");
 
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing"));
-    EXPECT_EQ (desktop.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (desktop.boxes[0].icon, MessageIcon::warning);
     EXPECT_TRUE (desktop.boxes[0].message.contains ("Zelphoran_Firmware_Release_V1.0.2.1.zfw"));
     EXPECT_TRUE (desktop.boxes[0].message.contains (folder.getFile().getFullPathName()));
     EXPECT_FALSE (missing.exists());

@@ -106,7 +106,7 @@ TEST_F (FirmwareReboot, ALoaderThatNeverComesBackEndsInTheUpdateErrorWithNoPortO
     const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
     ASSERT_EQ (boxes.boxes.size(), 1u) << boxes.titles().joinIntoString (", ");
-    EXPECT_EQ (boxes.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes.boxes[0].icon, MessageIcon::warning);
     EXPECT_EQ (boxes.boxes[0].title, "Update error");
     EXPECT_EQ (boxes.boxes[0].message, "Unable to prepare the zelphoran for update.\nPlease check your connections.");
     EXPECT_EQ (instrument->getRebootCount(), 1);
@@ -126,7 +126,7 @@ TEST_F (FirmwareReboot, AnEmptyPayloadIsRefusedBeforeAnythingIsSent)
     EXPECT_FALSE (HWUpdater::Update (&firmware));
 
     ASSERT_EQ (boxes.boxes.size(), 1u) << boxes.titles().joinIntoString (", ");
-    EXPECT_EQ (boxes.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+    EXPECT_EQ (boxes.boxes[0].icon, MessageIcon::warning);
     EXPECT_EQ (boxes.boxes[0].title, "Checking error");
     EXPECT_EQ (boxes.boxes[0].message, "This file is not an kesmond crypted firmware file.");
     EXPECT_TRUE (instrument->getReceived().empty());

@@ -110,7 +110,7 @@ protected:
         EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
     }
 
-    void expectOneBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message)
+    void expectOneBox (MessageIcon icon, const juce::String& title, const juce::String& message)
     {
         ASSERT_EQ (boxes.boxes.size(), 1u) << boxes.titles().joinIntoString (", ");
         EXPECT_EQ (boxes.boxes[0].icon, icon);
@@ -120,7 +120,7 @@ protected:
 
     void expectGivenUp()
     {
-        expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error", HWUpdater::givenUpMessage);
+        expectOneBox (MessageIcon::warning, "Update error", HWUpdater::givenUpMessage);
         EXPECT_FALSE (instrument->isUploadComplete());
         EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::loader);
     }
@@ -139,7 +139,7 @@ TEST_F (FirmwareUpdate, FromNormalFirmwareRebootsFindsTheLoaderAndUploads)
 
     EXPECT_TRUE (HWUpdater::Update (&firmware));
 
-    expectOneBox (juce::MessageBoxIconType::InfoIcon, "Firmware update: complete",
+    expectOneBox (MessageIcon::info, "Firmware update: complete",
                   "The firmware has been successfully updated!\n Please reboot your Zelphoran, then only press OK.");
     EXPECT_EQ (instrument->getRebootCount(), 1);
     EXPECT_EQ (rebootMessages(), 1);
@@ -168,7 +168,7 @@ TEST_F (FirmwareUpdate, NoInstrumentFailsAfterTwoDetections)
 
     EXPECT_FALSE (HWUpdater::Update (&firmware));
 
-    expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error",
+    expectOneBox (MessageIcon::warning, "Update error",
                   "Unable to prepare the zelphoran for update.\nPlease check your connections.");
     EXPECT_EQ (identityRequests(), 4); // two per silent port and detection
     EXPECT_EQ (rebootMessages(), 0);
@@ -200,7 +200,7 @@ TEST_F (FirmwareUpdate, InvalidOrMissingFileEndsBeforeAnyDetection)
         EXPECT_EQ (firmware.existsAsFile(), c.exists);   // nothing is made in the missing file's place
         if (! c.exists)
         {
-            EXPECT_EQ (boxes.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+            EXPECT_EQ (boxes.boxes[0].icon, MessageIcon::warning);
             EXPECT_TRUE (boxes.boxes[0].message.contains (firmwareName));
             EXPECT_TRUE (boxes.boxes[0].message.contains (dir.getFullPathName()));
         }
@@ -216,7 +216,7 @@ TEST_F (FirmwareUpdate, InstrumentGoneSilentIsGivenUpWithItsBox)
 
     EXPECT_FALSE (HWUpdater::Update (&firmware));
 
-    expectOneBox (juce::MessageBoxIconType::WarningIcon, "Update error", HWUpdater::givenUpMessage);
+    expectOneBox (MessageIcon::warning, "Update error", HWUpdater::givenUpMessage);
     EXPECT_EQ (instrument->getDataPacketsReceived(), 120);
     expectNoPortOpen();
 }

@@ -160,7 +160,7 @@ TEST_F (ContainerTest, FilesThatAreNotOursGetTheCheckingErrorAndAreLeftAlone)
         }
 
         ASSERT_EQ (boxes.boxes.size(), 1u) << c.name;
-        EXPECT_EQ (boxes.boxes[0].icon, juce::MessageBoxIconType::WarningIcon);
+        EXPECT_EQ (boxes.boxes[0].icon, MessageIcon::warning);
         EXPECT_EQ (boxes.boxes[0].title, "Checking error") << c.name;
         EXPECT_EQ (boxes.boxes[0].message, "This file is not an kesmond crypted firmware file.");
 

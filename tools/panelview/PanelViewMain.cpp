@@ -2,6 +2,7 @@
 
 #include "ui/GUIEditorWindow.h"
 #include "ui/MainAppWindow.h"
+#include "ui/NativeDesktopServices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,6 +17,7 @@ public:
 
     void initialise (const juce::String& commandLine) override
     {
+        NativeDesktopServices::installAsDefault();
         window = std::make_unique<MainAppWindow>();
 
         // Values as the instrument might report them, so every control shows a picture.

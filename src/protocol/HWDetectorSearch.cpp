@@ -1,4 +1,4 @@
-#include "HWDetectorDetectionWindow.h"
+#include "HWDetectorSearch.h"
 
 #include "midi/MidiService.h"
 
@@ -11,12 +11,8 @@ constexpr int looksPerAttempt = 10;
 constexpr int lookIntervalMs = 100;
 } // namespace
 
-HWDetector::DetectionWindow::DetectionWindow()
-    : juce::ThreadWithProgressWindow ("Checking connection with Zelphoran synthesizer",
-                                      true, false, 10000, juce::String())
+HWDetector::Search::Search()
 {
-    setStatusMessage ("Please wait...");
-
     auto& service = MidiService::current();
     mOutputNames = service.getOutputDeviceNames();
     mInputNames = service.getInputDeviceNames();
@@ -30,26 +26,24 @@ HWDetector::DetectionWindow::DetectionWindow()
         }
         else
         {
-            std::printf ("Unable to open %i \n", i);
+            if (diagnosticLines.load (std::memory_order_relaxed))
+                std::printf ("Unable to open %i \n", i);
             std::fflush (stdout);
         }
     }
 }
 
-HWDetector::DetectionWindow::~DetectionWindow()
+HWDetector::Search::~Search()
 {
-    // The worker reads mOpenInputs and mCallback: it goes first.
-    stopThread (10000);
-
     for (auto& input : mOpenInputs)
         input.port->stop();
 
     mOpenInputs.clear();
 }
 
-void HWDetector::DetectionWindow::run()
+void HWDetector::Search::run (ProgressObserver& observer)
 {
-    setProgress (0.0);
+    observer.setProgress (0.0);
     mFound = false;
 
     const int numOutputs = mOutputNames.size();
@@ -59,18 +53,18 @@ void HWDetector::DetectionWindow::run()
     const double step = 1.0 / (attemptsPerPort * numOutputs);
     double progressSoFar = 0.0;
 
-    for (int o = 0; o < numOutputs && ! threadShouldExit(); ++o)
-        if (tryOutput (o, step, progressSoFar))
+    for (int o = 0; o < numOutputs && ! observer.shouldStop(); ++o)
+        if (tryOutput (observer, o, step, progressSoFar))
             return;
 }
 
-bool HWDetector::DetectionWindow::tryOutput (int outputIndex, double step, double& progressSoFar)
+bool HWDetector::Search::tryOutput (ProgressObserver& observer, int outputIndex, double step, double& progressSoFar)
 {
     auto output = MidiService::current().openOutput (outputIndex);
     if (output == nullptr)
     {
         progressSoFar += attemptsPerPort * step;
-        setProgress (progressSoFar);
+        observer.setProgress (progressSoFar);
         return false;
     }
 
@@ -84,17 +78,17 @@ bool HWDetector::DetectionWindow::tryOutput (int outputIndex, double step, doubl
         bool answered = false;
         for (int look = 0; look < looksPerAttempt && ! answered; ++look)
         {
-            if (threadShouldExit())
+            if (observer.shouldStop())
                 return false;
 
-            sleep (lookIntervalMs);
+            juce::Thread::sleep (lookIntervalMs);
             answered = mCallback.mAnswered.load (std::memory_order_acquire);
         }
 
         if (! answered)
         {
             progressSoFar += step;
-            setProgress (progressSoFar);
+            observer.setProgress (progressSoFar);
             // No reply to this port is taken any more; the next attempt looks only once.
             mCallback.mAnswered.store (true, std::memory_order_release);
             continue;
@@ -105,7 +99,7 @@ bool HWDetector::DetectionWindow::tryOutput (int outputIndex, double step, doubl
         if (deviceId == 0xff)
         {
             progressSoFar += (attemptsPerPort - attempt) * step;
-            setProgress (progressSoFar);
+            observer.setProgress (progressSoFar);
             return false;
         }
 
@@ -123,7 +117,7 @@ bool HWDetector::DetectionWindow::tryOutput (int outputIndex, double step, doubl
     return false;
 }
 
-int HWDetector::DetectionWindow::deviceIndexOf (MidiInputPort* port) const
+int HWDetector::Search::deviceIndexOf (MidiInputPort* port) const
 {
     for (auto& input : mOpenInputs)
         if (input.port.get() == port)

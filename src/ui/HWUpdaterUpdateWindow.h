@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HWUpdater.h"
+#include "firmware/HWUpdater.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

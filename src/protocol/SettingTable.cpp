@@ -1,0 +1,78 @@
+#include "SettingTable.h"
+
+#include "HWMessages.h"
+
+namespace
+{
+const std::array<SettingInfo, 9> settings { {
+    { "midi-in",          "Receive channel",       0x05, "MIN  ", &HWMessages::setChannelIn,          &HWMessages::getChannelIn,
+      "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|all" },
+    { "midi-out",         "Transmit channel",      0x07, "MOUT ", &HWMessages::setChannelOut,         &HWMessages::getChannelOut,
+      "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16" },
+    { "audio-gate",       "Audio gate threshold",  0x09, "INGN ", &HWMessages::setAudioGateThreshold, &HWMessages::getAudioGateThreshold,
+      "high|medium|low" },
+    { "lfo-retrigger",    "LFO key retrigger",     0x0f, "LFO  ", &HWMessages::setLFORetrig,          &HWMessages::getLFORetrig,
+      "off|on" },
+    { "arp-hold",         "Arpeggiator hold",      0x25, "ARP  ", &HWMessages::setArpHold,            &HWMessages::getArpHold,
+      "off|on" },
+    { "note-priority",    "Note priority",         0x0b, "MKEY ", &HWMessages::setKeyboardMode,       &HWMessages::getKeyboardMode,
+      "last|low|high" },
+    { "legato",           "Envelope legato",       0x0d, "LKEY ", &HWMessages::setLegatoState,        &HWMessages::getLegatoState,
+      "off|on" },
+    // The curves' three lever positions, top to bottom: straight; rising fast then
+    // flat (loud early: for a light touch); rising slowly then steep (a firm touch).
+    { "velocity-curve",   "Velocity response",     0x11, "VELO ", &HWMessages::setVelocityCurbNum,    &HWMessages::getVelocityCurbNum,
+      "linear|logarithmic|exponential" },
+    { "aftertouch-curve", "Aftertouch response",   0x13, "AFTE ", &HWMessages::setAftertouchCurbNum,  &HWMessages::getAftertouchCurbNum,
+      "linear|logarithmic|exponential" },
+} };
+} // namespace
+
+juce::StringArray SettingInfo::words() const
+{
+    return juce::StringArray::fromTokens (valueWords, "|", {});
+}
+
+juce::String SettingInfo::wordFor (unsigned char value) const
+{
+    const auto all = words();
+    return value < all.size() ? all[value] : juce::String();
+}
+
+int SettingInfo::valueFor (const juce::String& word) const
+{
+    const auto all = words();
+    for (int i = 0; i < all.size(); ++i)
+        if (all[i].equalsIgnoreCase (word.trim()))
+            return i;
+    return -1;
+}
+
+const std::array<SettingInfo, 9>& SettingTable::all()
+{
+    return settings;
+}
+
+const SettingInfo* SettingTable::byName (const juce::String& name)
+{
+    for (auto& s : settings)
+        if (name == s.name)
+            return &s;
+    return nullptr;
+}
+
+const SettingInfo* SettingTable::bySetCommand (unsigned char command)
+{
+    for (auto& s : settings)
+        if (s.setCommand == command)
+            return &s;
+    return nullptr;
+}
+
+const SettingInfo* SettingTable::byActionMessage (const juce::String& message)
+{
+    for (auto& s : settings)
+        if (message.startsWith (s.actionCode))
+            return &s;
+    return nullptr;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/DesktopServices.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The real desktop: JUCE's native message boxes and the system browser. */
+class NativeDesktopServices final : public DesktopServices
+{
+public:
+    void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
+    bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
+    bool launchInDefaultBrowser (const juce::URL&) override;
+
+    /** Makes the native boxes the default of this process, for as long as it runs. */
+    static void installAsDefault();
+};
