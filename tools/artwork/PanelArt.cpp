@@ -225,16 +225,18 @@ void knobScale (juce::Graphics& g, const Box& knobInTab, bool withAll, const juc
     ArtStyle::drawCentred (g, line2, font, { c.x, c.y + 64.0f }, ArtStyle::ink);
 }
 
-juce::Image newPanel()
+juce::Image newPanel (int scale)
 {
-    return juce::Image (juce::Image::RGB, PanelLayout::panelWidth, PanelLayout::panelHeight, true);
+    return juce::Image (juce::Image::RGB, PanelLayout::panelWidth * scale, PanelLayout::panelHeight * scale, true);
 }
+
 } // namespace
 
-juce::Image parametersPanel()
+juce::Image parametersPanel (int scale)
 {
-    auto image = newPanel();
+    auto image = newPanel (scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     brushedMetal (g);
     screws (g);
     header (g, "GLOBAL SETTINGS");
@@ -288,10 +290,11 @@ juce::Image parametersPanel()
     return image;
 }
 
-juce::Image firmwarePanel()
+juce::Image firmwarePanel (int scale)
 {
-    auto image = newPanel();
+    auto image = newPanel (scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     brushedMetal (g);
     screws (g);
     header (g, "FIRMWARE UPDATE");
