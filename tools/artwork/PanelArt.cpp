@@ -285,8 +285,8 @@ juce::Image parametersPanel (int scale)
     knobScale (g, transmit, false, "TRANSMIT", "CHANNEL");
     knobScale (g, receive, true, "RECEIVE", "CHANNEL");
 
-    ArtStyle::drawLeft (g, "CLICK A LEVER OR A KNOB TO STEP TO ITS NEXT SETTING", ArtStyle::condensed (9.5f, 0.12f),
-                        { 34.0f, 356.0f }, ArtStyle::dimInk);
+    ArtStyle::drawLeft (g, "CLICK A LEVER OR A KNOB TO STEP TO ITS NEXT SETTING.   KEYS: TAB TO IT, SPACE STEPS IT, ARROWS MOVE IT",
+                        ArtStyle::condensed (9.5f, 0.12f), { 34.0f, 356.0f }, ArtStyle::dimInk);
     return image;
 }
 
