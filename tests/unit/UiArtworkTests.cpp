@@ -171,7 +171,13 @@ int edgeSharpness (const juce::Image& image)
 
 TEST (UiArtwork, EveryPictureHasATwinDrawnAtTwiceItsSize)
 {
-    int twins = 0;
+    struct Pair
+    {
+        juce::String twinFile;
+        juce::Image small, large, largeHalved;
+    };
+
+    std::vector<Pair> pairs;
 
     for (int i = 0; i < ZelphoranArt::namedResourceListSize; ++i)
     {
@@ -190,7 +196,6 @@ TEST (UiArtwork, EveryPictureHasATwinDrawnAtTwiceItsSize)
                 twin.data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[j], twin.size);
 
         ASSERT_NE (twin.data, nullptr) << twinFile;
-        ++twins;
 
         const bool png = file.endsWith (".png");
         EXPECT_TRUE (png ? isRgbaPng (twin) : isBaselineJpeg (twin)) << twinFile;
@@ -207,13 +212,30 @@ TEST (UiArtwork, EveryPictureHasATwinDrawnAtTwiceItsSize)
             large = large.getClippedImage ({ 0, 0, large.getWidth(), 240 });
         }
 
-        // The same drawing, with sharper edges than the 1x picture enlarged.
-        EXPECT_LT (meanDifference (halved (large), small), png ? 4.0 : 6.0) << twinFile;
+        // Sharper at its edges than the 1x picture enlarged.
         const auto enlarged = small.rescaled (large.getWidth(), large.getHeight(), juce::Graphics::highResamplingQuality);
         EXPECT_GT (edgeSharpness (large), edgeSharpness (enlarged) * 3 / 2) << twinFile;
+
+        pairs.push_back ({ twinFile, small, large, halved (large) });
     }
 
-    EXPECT_EQ (twins, ZelphoranArt::namedResourceListSize / 2);
+    EXPECT_EQ ((int) pairs.size(), ZelphoranArt::namedResourceListSize / 2);
+
+    // The same drawing: halved, a twin is close to its own picture, and closer to it
+    // than to any other of that size (the knob frames differ in their pointer only).
+    for (const auto& p : pairs)
+    {
+        const auto own = meanDifference (p.largeHalved, p.small);
+        EXPECT_LT (own, 6.0) << p.twinFile;
+
+        for (const auto& other : pairs)
+        {
+            if (&other != &p && other.small.getBounds() == p.small.getBounds())
+            {
+                EXPECT_LT (own, meanDifference (p.largeHalved, other.small)) << p.twinFile << " looks like the picture of " << other.twinFile;
+            }
+        }
+    }
 }
 
 TEST (UiArtwork, ClassesShareOneCopyOfEachPicture)
