@@ -54,7 +54,9 @@ juce::Image forScale (const juce::Image& picture, float scale)
     if (scale <= 1.0f || properties == nullptr)
         return picture;
 
-    if (auto* held = dynamic_cast<juce::ImagePixelData*> (properties->getWithDefault (twinPixelsId, {}).getObject()))
+    const auto heldTwin = properties->getWithDefault (twinPixelsId, {});
+
+    if (auto* held = dynamic_cast<juce::ImagePixelData*> (heldTwin.getObject()))
         return juce::Image (juce::ImagePixelData::Ptr (held));
 
     const auto name = properties->getWithDefault (twinResourceId, {}).toString();

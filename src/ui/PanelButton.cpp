@@ -14,9 +14,17 @@ public:
 
     bool isReadOnly() const override { return button.getNumPositions() < 3; }
     double getCurrentValue() const override { return (double) juce::jmax (0, button.getShownPosition()); }
-    juce::String getCurrentValueAsString() const override { return button.getPositionName (button.getShownPosition()); }
     void setValue (double newValue) override { button.moveToPosition (juce::roundToInt (newValue)); }
-    void setValueAsString (const juce::String& newValue) override { button.moveToPosition (button.positionNames.indexOf (newValue)); }
+
+    juce::String getCurrentValueAsString() const override
+    {
+        return button.getPositionName (button.getShownPosition());
+    }
+
+    void setValueAsString (const juce::String& newValue) override
+    {
+        button.moveToPosition (button.positionNames.indexOf (newValue));
+    }
 
     AccessibleValueRange getRange() const override
     {
@@ -80,7 +88,8 @@ private:
     static juce::AccessibilityActions actionsOf (PanelButton& b)
     {
         // Pressing (and toggling a switch) is a click: one step, the click's message.
-        auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&b] { b.triggerClick(); });
+        auto actions = juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                               [&b] { b.triggerClick(); });
 
         if (isSwitch (b))
             actions.addAction (juce::AccessibilityActionType::toggle, [&b] { b.triggerClick(); });
@@ -136,7 +145,8 @@ void PanelButton::showPosition (int position)
 
 void PanelButton::moveToPosition (int position)
 {
-    if (juce::isPositiveAndBelow (position, positionNames.size()) && position != shownPosition && onMoveTo != nullptr)
+    if (juce::isPositiveAndBelow (position, positionNames.size()) && position != shownPosition
+        && onMoveTo != nullptr)
         onMoveTo (position);
 }
 
@@ -174,7 +184,8 @@ void PanelButton::focusGained (FocusChangeType cause)
     juce::ImageButton::focusGained (cause);
 }
 
-void PanelButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void PanelButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                               bool shouldDrawButtonAsDown)
 {
     juce::ImageButton::paintButton (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 

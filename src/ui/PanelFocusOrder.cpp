@@ -78,10 +78,10 @@ std::vector<juce::Component*> PanelFocusOrder::getAllComponents (juce::Component
 {
     auto order = ordered();
 
+    const auto outside = [parentComponent] (juce::Component* c) { return ! parentComponent->isParentOf (c); };
+
     if (parentComponent != nullptr && parentComponent != &panel)
-        order.erase (std::remove_if (order.begin(), order.end(),
-                                     [parentComponent] (juce::Component* c) { return ! parentComponent->isParentOf (c); }),
-                     order.end());
+        order.erase (std::remove_if (order.begin(), order.end(), outside), order.end());
 
     return order;
 }

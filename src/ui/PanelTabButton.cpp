@@ -5,9 +5,7 @@ class PanelTabButton::Accessibility final : public juce::AccessibilityHandler
 {
 public:
     explicit Accessibility (PanelTabButton& b)
-        : juce::AccessibilityHandler (b, juce::AccessibilityRole::radioButton,
-                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                              [&b] { b.triggerClick(); })),
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::radioButton, pressClicks (b)),
           button (b)
     {
     }
@@ -21,6 +19,12 @@ public:
     }
 
 private:
+    static juce::AccessibilityActions pressClicks (PanelTabButton& b)
+    {
+        return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                       [&b] { b.triggerClick(); });
+    }
+
     PanelTabButton& button;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Accessibility)
@@ -36,7 +40,8 @@ PanelTabButton::PanelTabButton (const juce::String& name, juce::TabbedButtonBar&
 
 PanelTabButton::~PanelTabButton() = default;
 
-void PanelTabButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void PanelTabButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                  bool shouldDrawButtonAsDown)
 {
     juce::TabBarButton::paintButton (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 

@@ -16,7 +16,8 @@ public:
     PanelTabButton (const juce::String& name, juce::TabbedButtonBar& bar, int focusOrder);
     ~PanelTabButton() override;
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 

@@ -5,14 +5,18 @@ class SwitchButton::Accessibility final : public juce::AccessibilityHandler
 {
 public:
     explicit Accessibility (SwitchButton& b)
-        : juce::AccessibilityHandler (b, juce::AccessibilityRole::button,
-                                      juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                              [&b] { b.triggerClick(); }),
+        : juce::AccessibilityHandler (b, juce::AccessibilityRole::button, pressClicks (b),
                                       { std::make_unique<StateValue> (b) })
     {
     }
 
 private:
+    static juce::AccessibilityActions pressClicks (SwitchButton& b)
+    {
+        return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
+                                                       [&b] { b.triggerClick(); });
+    }
+
     class StateValue final : public juce::AccessibilityTextValueInterface
     {
     public:
@@ -51,7 +55,8 @@ void SwitchButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighli
 
     // On the rim of the lamp's bezel: the button is hardly wider than the lamp.
     if (ring.isShown (*this))
-        FocusRing::drawCircle (g, getLocalBounds().toFloat().getCentre(), (float) juce::jmin (getWidth(), getHeight()) * 0.5f - 1.2f);
+        FocusRing::drawCircle (g, getLocalBounds().toFloat().getCentre(),
+                               (float) juce::jmin (getWidth(), getHeight()) * 0.5f - 1.2f);
 }
 
 void SwitchButton::setStateText (const juce::String& newText)

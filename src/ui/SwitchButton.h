@@ -17,7 +17,8 @@ public:
     explicit SwitchButton (const juce::String& name);
     ~SwitchButton() override;
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
 
     /** The value a screen reader reports; sends nothing. */
     void setStateText (const juce::String& newText);
