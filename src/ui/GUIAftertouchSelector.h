@@ -2,12 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /**
     The aftertouch response lever: straight line, fast-then-flat curve, slow-then-steep
     curve (values 0, 1, 2).
 
-    A click moves it to the next position and broadcasts "AFTE " with the new value;
-    setCurb only moves it.
+    A click (or Space) moves it to the next position and broadcasts "AFTE " with the
+    new value; Up and Down move it one position and broadcast the same. setCurb only
+    moves it.
 */
 class GUIAftertouchSelector final : public juce::Component,
                                     public juce::ActionBroadcaster,
@@ -32,8 +35,10 @@ public:
     static const int toggleSwith3_high_pngSize;
 
 private:
+    void sendValue();
+
     juce::uint8 mValue = 0;
-    std::unique_ptr<juce::ImageButton> mLever;
+    std::unique_ptr<PanelButton> mLever;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIAftertouchSelector)
 };

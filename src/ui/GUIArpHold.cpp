@@ -1,6 +1,8 @@
 #include "GUIArpHold.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
+#include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
 const char* const GUIArpHold::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
@@ -10,10 +12,22 @@ const int GUIArpHold::toggleSwith3_high_pngSize = ZelphoranArt::toggleSwith3_hig
 
 GUIArpHold::GUIArpHold()
 {
-    mLever = std::make_unique<juce::ImageButton> ("new button");
+    const auto low = ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize);
+    const auto high = ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize);
+
+    mLever = std::make_unique<PanelButton> ("new button", PanelButton::Kind::lever);
     addAndMakeVisible (mLever.get());
     mLever->addListener (this);
-    ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize));
+    ButtonPictures::showOnly (*mLever, low);
+
+    mLever->setPositions ({ "Off", "On" }, { low, high });
+    mLever->setTitle ("Arpeggiator hold");
+    mLever->setExplicitFocusOrder (PanelLayout::FocusOrder::arpHold);
+    mLever->onMoveTo = [this] (int position)
+    {
+        setArpHold (position == 1);
+        sendValue();
+    };
 
     setSize (34, 76);
     setArpHold (false);
@@ -34,11 +48,7 @@ void GUIArpHold::resized()
 void GUIArpHold::setArpHold (bool state)
 {
     mValue = state;
-
-    if (mValue)
-        ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize));
-    else
-        ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize));
+    mLever->showPosition (mValue ? 1 : 0);
 }
 
 void GUIArpHold::buttonClicked (juce::Button* button)
@@ -47,5 +57,10 @@ void GUIArpHold::buttonClicked (juce::Button* button)
         return;
 
     setArpHold (! mValue);
+    sendValue();
+}
+
+void GUIArpHold::sendValue()
+{
     sendActionMessage ("ARP  " + juce::String (mValue ? 1 : 0));
 }

@@ -2,10 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /**
     The arpeggiator hold lever: Off (low) or On (high).
 
-    A click flips it and broadcasts "ARP  " with 0 or 1; setArpHold only moves it.
+    A click (or Space) flips it and broadcasts "ARP  " with 0 or 1; Up and Down move
+    it to On and Off and broadcast the same. setArpHold only moves it.
 */
 class GUIArpHold final : public juce::Component,
                          public juce::ActionBroadcaster,
@@ -28,8 +31,10 @@ public:
     static const int toggleSwith3_high_pngSize;
 
 private:
+    void sendValue();
+
     bool mValue = false;
-    std::unique_ptr<juce::ImageButton> mLever;
+    std::unique_ptr<PanelButton> mLever;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIArpHold)
 };

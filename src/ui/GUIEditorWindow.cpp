@@ -3,6 +3,8 @@
 #include "ButtonPictures.h"
 #include "GUIFirmwareTab.h"
 #include "GUIParametersTab.h"
+#include "PanelFocusOrder.h"
+#include "PanelLayout.h"
 #include "SwitchButton.h"
 #include "ZelphoranArt.h"
 
@@ -24,6 +26,9 @@ GUIEditorWindow::GUIEditorWindow()
     addAndMakeVisible (mConnectButton.get());
     mConnectButton->setButtonText ("CONNECT");
     mConnectButton->addListener (this);
+    mConnectButton->setTitle ("Connect");
+    mConnectButton->setStateText ("Not connected");
+    mConnectButton->setExplicitFocusOrder (PanelLayout::FocusOrder::connectLamp);
     mConnectButton->setImages (false, true, true,
                                ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x9c85796b),
                                ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x54c9d22d),
@@ -41,6 +46,9 @@ GUIEditorWindow::GUIEditorWindow()
     mConnectionLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 
     mTabs->addListener (this);
+
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (juce::Component::FocusContainerType::keyboardFocusContainer);
 
     setSize (795, 435);
 
@@ -75,6 +83,16 @@ void GUIEditorWindow::buttonClicked (juce::Button* button)
 {
     if (button == mConnectButton.get())
         sendActionMessage ("COMI ");
+}
+
+std::unique_ptr<juce::ComponentTraverser> GUIEditorWindow::createKeyboardFocusTraverser()
+{
+    return std::make_unique<PanelFocusOrder> (*this, true);
+}
+
+std::unique_ptr<juce::ComponentTraverser> GUIEditorWindow::createFocusTraverser()
+{
+    return std::make_unique<PanelFocusOrder> (*this, false);
 }
 
 void GUIEditorWindow::registerListener (juce::ActionListener* listener)
@@ -114,4 +132,5 @@ void GUIEditorWindow::setConnectedState (bool connected)
 {
     mConnectButton->setToggleState (connected, juce::dontSendNotification);
     mConnectionLabel->setText (connected ? "Connected" : "NOT Connected", juce::dontSendNotification);
+    mConnectButton->setStateText (connected ? "Connected" : "Not connected");
 }

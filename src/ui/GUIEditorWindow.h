@@ -11,6 +11,11 @@ class SwitchButton;
     the connection lamp (the CONNECT button, which broadcasts "COMI ") with its label.
 
     Values reach the tabs only through the setters, which never broadcast.
+
+    The Tab key and screen readers go through the whole window in one reading order
+    (the tabs, the lamp, then the shown tab's controls row by row). The panel itself
+    holds the keyboard focus until the keyboard reaches a control, so that the first
+    Tab goes to the first tab and Shift+Tab to the last control.
 */
 class GUIEditorWindow final : public juce::Component,
                               public TabbedComponentWarp::TabbedComponentListener,
@@ -26,6 +31,8 @@ public:
     void currentTabChanged (juce::TabbedComponent* tabs, int newCurrentTabIndex,
                             const juce::String& newCurrentTabName) override;
     void buttonClicked (juce::Button* button) override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+    std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 
     /** Adds the listener to every control of both tabs that broadcasts, and to the tabs. */
     void registerListener (juce::ActionListener* listener);
@@ -41,7 +48,8 @@ public:
     void setChannelOut (int value);
     void setChannelIn (int value);
 
-    /** Lights the lamp and sets the label, without broadcasting. */
+    /** Lights the lamp and sets the label (and what a screen reader says of the lamp),
+        without broadcasting. */
     void setConnectedState (bool connected);
 
     static const char* const ledoff_png;

@@ -40,6 +40,10 @@ GUIFirmwareTab::GUIFirmwareTab()
     mVersionLabel = makeLabel ("Unknown", juce::Colour (0xfffffefe));
     addAndMakeVisible (mVersionLabel.get());
 
+    // Read by screen readers in their place, before the buttons; the keyboard passes them.
+    mCaptionLabel->setExplicitFocusOrder (PanelLayout::FocusOrder::firmwareCaption);
+    mVersionLabel->setExplicitFocusOrder (PanelLayout::FocusOrder::firmwareVersion);
+
     mWebLink = std::make_unique<GUIWebLink>();
     addAndMakeVisible (mWebLink.get());
 
@@ -59,7 +63,8 @@ GUIFirmwareTab::~GUIFirmwareTab()
 void GUIFirmwareTab::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
-    g.drawImageWithin (mBackground, 0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
+    g.drawImageWithin (ButtonPictures::forScale (mBackground, ButtonPictures::scaleOf (g)),
+                       0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
                        juce::RectanglePlacement::centred, false);
 }
 

@@ -1,6 +1,8 @@
 #include "GUIInputGain.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
+#include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
 const char* const GUIInputGain::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
@@ -12,10 +14,24 @@ const int GUIInputGain::toggleSwith3_high_pngSize = ZelphoranArt::toggleSwith3_h
 
 GUIInputGain::GUIInputGain()
 {
-    mLever = std::make_unique<juce::ImageButton> ("new button");
+    const auto low = ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize);
+    const auto centre = ButtonPictures::load (toggleSwith3_center_png, toggleSwith3_center_pngSize);
+    const auto high = ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize);
+
+    mLever = std::make_unique<PanelButton> ("new button", PanelButton::Kind::lever);
     addAndMakeVisible (mLever.get());
     mLever->addListener (this);
-    ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize));
+    ButtonPictures::showOnly (*mLever, low);
+
+    // Positions from the bottom of the slot up: values 2, 1, 0.
+    mLever->setPositions ({ "Low", "Medium", "High" }, { low, centre, high });
+    mLever->setTitle ("Audio gate threshold");
+    mLever->setExplicitFocusOrder (PanelLayout::FocusOrder::inputGain);
+    mLever->onMoveTo = [this] (int position)
+    {
+        setAudioGateThreshold (2 - position);
+        sendValue();
+    };
 
     setSize (29, 65);
 
@@ -39,13 +55,9 @@ void GUIInputGain::setAudioGateThreshold (int value)
 {
     mValue = (juce::uint8) value;
 
-    switch (mValue)
-    {
-        case 0: ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize)); break;
-        case 1: ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_center_png, toggleSwith3_center_pngSize)); break;
-        case 2: ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize)); break;
-        default: break;
-    }
+    // 0 high, 1 centre, 2 low; any other value keeps the picture.
+    if (mValue <= 2)
+        mLever->showPosition (2 - mValue);
 }
 
 void GUIInputGain::buttonClicked (juce::Button* button)
@@ -55,5 +67,10 @@ void GUIInputGain::buttonClicked (juce::Button* button)
 
     const auto next = (juce::uint8) ((juce::uint8) (mValue + 1) % 3);
     setAudioGateThreshold (next);
+    sendValue();
+}
+
+void GUIInputGain::sendValue()
+{
     sendActionMessage ("INGN " + juce::String ((unsigned int) mValue));
 }

@@ -2,10 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /**
     The audio gate threshold lever: High, Medium, Low (values 0, 1, 2).
 
-    A click moves it to the next position and broadcasts "INGN " with the new value;
+    A click (or Space) moves it to the next position and broadcasts "INGN " with the
+    new value; Up and Down move it one position and broadcast the same.
     setAudioGateThreshold only moves it.
 */
 class GUIInputGain final : public juce::Component,
@@ -31,8 +34,10 @@ public:
     static const int toggleSwith3_high_pngSize;
 
 private:
+    void sendValue();
+
     juce::uint8 mValue = 0;
-    std::unique_ptr<juce::ImageButton> mLever;
+    std::unique_ptr<PanelButton> mLever;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIInputGain)
 };

@@ -1,6 +1,7 @@
 #include "GUIKeyboard.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
@@ -16,18 +17,45 @@ namespace
 juce::Image lowPicture()    { return ButtonPictures::load (GUIKeyboard::toggleSwith3_low_png, GUIKeyboard::toggleSwith3_low_pngSize); }
 juce::Image centrePicture() { return ButtonPictures::load (GUIKeyboard::toggleSwith3_center_png, GUIKeyboard::toggleSwith3_center_pngSize); }
 juce::Image highPicture()   { return ButtonPictures::load (GUIKeyboard::toggleSwith3_high_png, GUIKeyboard::toggleSwith3_high_pngSize); }
+
+/** Note priority's lever position (from the bottom: Low, Last, High) of a value
+    (0 Last, 1 Low, 2 High), and the value of a position: both swap 0 and 1. */
+int swapLastAndLow (int positionOrValue)
+{
+    constexpr int map[] = { 1, 0, 2 };
+    return map[positionOrValue];
+}
 } // namespace
 
 GUIKeyboard::GUIKeyboard()
 {
     for (auto* lever : { &mModeLever, &mLegatoLever })
     {
-        *lever = std::make_unique<juce::ImageButton> ("Mode");
+        *lever = std::make_unique<PanelButton> ("Mode", PanelButton::Kind::lever);
         (*lever)->setButtonText ("new button");
         addAndMakeVisible (lever->get());
         (*lever)->addListener (this);
         ButtonPictures::showOnly (**lever, lowPicture());
     }
+
+    // Note priority from the bottom of the slot up: Low (1), Last (0), High (2).
+    mModeLever->setPositions ({ "Low", "Last", "High" }, { lowPicture(), centrePicture(), highPicture() });
+    mModeLever->setTitle ("Note priority");
+    mModeLever->setExplicitFocusOrder (PanelLayout::FocusOrder::keyboardMode);
+    mModeLever->onMoveTo = [this] (int position)
+    {
+        setMode (swapLastAndLow (position));
+        sendMode();
+    };
+
+    mLegatoLever->setPositions ({ "Off", "On" }, { lowPicture(), highPicture() });
+    mLegatoLever->setTitle ("Envelope legato");
+    mLegatoLever->setExplicitFocusOrder (PanelLayout::FocusOrder::keyboardLegato);
+    mLegatoLever->onMoveTo = [this] (int position)
+    {
+        setLegato (position == 1);
+        sendLegato();
+    };
 
     setSize (224, 240);
 
@@ -56,19 +84,15 @@ void GUIKeyboard::setMode (int value)
 {
     mMode = (juce::uint8) value;
 
-    switch (mMode)
-    {
-        case 0: ButtonPictures::showOnly (*mModeLever, centrePicture()); break;
-        case 1: ButtonPictures::showOnly (*mModeLever, lowPicture()); break;
-        case 2: ButtonPictures::showOnly (*mModeLever, highPicture()); break;
-        default: break;
-    }
+    // 0 centre, 1 low, 2 high; any other value keeps the picture.
+    if (mMode <= 2)
+        mModeLever->showPosition (swapLastAndLow (mMode));
 }
 
 void GUIKeyboard::setLegato (bool state)
 {
     mLegato = state;
-    ButtonPictures::showOnly (*mLegatoLever, mLegato ? highPicture() : lowPicture());
+    mLegatoLever->showPosition (mLegato ? 1 : 0);
 }
 
 void GUIKeyboard::buttonClicked (juce::Button* button)
@@ -76,11 +100,21 @@ void GUIKeyboard::buttonClicked (juce::Button* button)
     if (button == mModeLever.get())
     {
         setMode ((juce::uint8) ((juce::uint8) (mMode + 1) % 3));
-        sendActionMessage ("MKEY " + juce::String ((unsigned int) mMode));
+        sendMode();
     }
     else if (button == mLegatoLever.get())
     {
         setLegato (! mLegato);
-        sendActionMessage ("LKEY " + juce::String (mLegato ? 1 : 0));
+        sendLegato();
     }
+}
+
+void GUIKeyboard::sendMode()
+{
+    sendActionMessage ("MKEY " + juce::String ((unsigned int) mMode));
+}
+
+void GUIKeyboard::sendLegato()
+{
+    sendActionMessage ("LKEY " + juce::String (mLegato ? 1 : 0));
 }

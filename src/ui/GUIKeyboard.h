@@ -2,12 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /**
     The keyboard's two levers on one transparent component: note priority
     (Last, Low, High for values 0, 1, 2) and envelope legato (Off, On).
 
-    A click on a lever moves it and broadcasts "MKEY " or "LKEY " with the new value;
-    the setters only move the levers.
+    A click on a lever (or Space) moves it and broadcasts "MKEY " or "LKEY " with the
+    new value; Up and Down move it one position and broadcast the same. The setters
+    only move the levers.
 */
 class GUIKeyboard final : public juce::Component,
                           public juce::ActionBroadcaster,
@@ -35,10 +38,13 @@ public:
     static const int toggleSwith3_high_pngSize;
 
 private:
+    void sendMode();
+    void sendLegato();
+
     bool mLegato = false;
     juce::uint8 mMode = 0;
-    std::unique_ptr<juce::ImageButton> mModeLever;
-    std::unique_ptr<juce::ImageButton> mLegatoLever;
+    std::unique_ptr<PanelButton> mModeLever;
+    std::unique_ptr<PanelButton> mLegatoLever;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIKeyboard)
 };

@@ -1,6 +1,8 @@
 #include "GUILFO.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
+#include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
 const char* const GUILFO::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
@@ -10,10 +12,22 @@ const int GUILFO::toggleSwith3_high_pngSize = ZelphoranArt::toggleSwith3_high_pn
 
 GUILFO::GUILFO()
 {
-    mLever = std::make_unique<juce::ImageButton> ("new button");
+    const auto low = ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize);
+    const auto high = ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize);
+
+    mLever = std::make_unique<PanelButton> ("new button", PanelButton::Kind::lever);
     addAndMakeVisible (mLever.get());
     mLever->addListener (this);
-    ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize));
+    ButtonPictures::showOnly (*mLever, low);
+
+    mLever->setPositions ({ "Off", "On" }, { low, high });
+    mLever->setTitle ("LFO key retrigger");
+    mLever->setExplicitFocusOrder (PanelLayout::FocusOrder::lfo);
+    mLever->onMoveTo = [this] (int position)
+    {
+        setRetrig (position == 1);
+        sendValue();
+    };
 
     setSize (29, 65);
     setRetrig (false);
@@ -34,11 +48,7 @@ void GUILFO::resized()
 void GUILFO::setRetrig (bool state)
 {
     mValue = state;
-
-    if (mValue)
-        ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_high_png, toggleSwith3_high_pngSize));
-    else
-        ButtonPictures::showOnly (*mLever, ButtonPictures::load (toggleSwith3_low_png, toggleSwith3_low_pngSize));
+    mLever->showPosition (mValue ? 1 : 0);
 }
 
 void GUILFO::buttonClicked (juce::Button* button)
@@ -47,5 +57,10 @@ void GUILFO::buttonClicked (juce::Button* button)
         return;
 
     setRetrig (! mValue);
+    sendValue();
+}
+
+void GUILFO::sendValue()
+{
     sendActionMessage ("LFO  " + juce::String (mValue ? 1 : 0));
 }

@@ -1,6 +1,7 @@
 #include "GUIMIDIChooser.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
@@ -86,20 +87,51 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiOutCombo->setTextWhenNoChoicesAvailable (juce::String());
     mMidiOutCombo->addListener (this);
 
-    mMidiInKnob = std::make_unique<juce::ImageButton> ("mMidiInKnob");
+    mMidiInKnob = std::make_unique<PanelButton> ("mMidiInKnob", PanelButton::Kind::knob);
     addAndMakeVisible (mMidiInKnob.get());
     mMidiInKnob->setButtonText ("new button");
     mMidiInKnob->addListener (this);
 
-    mMidiOutKnob = std::make_unique<juce::ImageButton> ("mMidiOutKnob");
+    mMidiOutKnob = std::make_unique<PanelButton> ("mMidiOutKnob", PanelButton::Kind::knob);
     addAndMakeVisible (mMidiOutKnob.get());
     mMidiOutKnob->setButtonText ("new button");
     mMidiOutKnob->addListener (this);
 
+    // The knobs' positions along their scales, clockwise: the receive knob from All
+    // (frame 1) through channels 1 to 16, the transmit knob from channel 1 (frame 2).
+    juce::StringArray receiveNames { "All" }, transmitNames;
+    juce::Array<juce::Image> receiveFrames { getKnobFrame (1) }, transmitFrames;
+
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        receiveNames.add ("Channel " + juce::String (channel));
+        transmitNames.add ("Channel " + juce::String (channel));
+        receiveFrames.add (getKnobFrame (channel + 1));
+        transmitFrames.add (getKnobFrame (channel + 1));
+    }
+
+    mMidiInKnob->setPositions (receiveNames, receiveFrames);
+    mMidiInKnob->setTitle ("Receive channel");
+    mMidiInKnob->setExplicitFocusOrder (PanelLayout::FocusOrder::receiveKnob);
+    mMidiInKnob->onMoveTo = [this] (int position)
+    {
+        setChannelIn (position == 0 ? 16 : position - 1);
+        sendActionMessage ("MIN  " + juce::String (mChannelIn));
+    };
+
+    mMidiOutKnob->setPositions (transmitNames, transmitFrames);
+    mMidiOutKnob->setTitle ("Transmit channel");
+    mMidiOutKnob->setExplicitFocusOrder (PanelLayout::FocusOrder::transmitKnob);
+    mMidiOutKnob->onMoveTo = [this] (int position)
+    {
+        setChannelOut (position);
+        sendActionMessage ("MOUT " + juce::String (mChannelOut));
+    };
+
     // Both knobs start on the picture of their starting value, channel 1, so the
     // first click turns a knob by one place.
-    ButtonPictures::showOnly (*mMidiInKnob, getKnobFrame (2));
-    ButtonPictures::showOnly (*mMidiOutKnob, getKnobFrame (2));
+    mMidiInKnob->showPosition (1);
+    mMidiOutKnob->showPosition (0);
 
     setSize (288, 120);
 
@@ -130,18 +162,20 @@ void GUIMIDIChooser::setChannelIn (int value)
 {
     mChannelIn = (juce::uint32) value;
 
+    // Channels 1 to 16 (values 0 to 15) on frames 2 to 17, All (16) on frame 1.
     if (mChannelIn <= 15)
-        ButtonPictures::showOnly (*mMidiInKnob, getKnobFrame ((int) mChannelIn + 2));
+        mMidiInKnob->showPosition ((int) mChannelIn + 1);
     else if (mChannelIn == 16)
-        ButtonPictures::showOnly (*mMidiInKnob, getKnobFrame (1));
+        mMidiInKnob->showPosition (0);
 }
 
 void GUIMIDIChooser::setChannelOut (int value)
 {
     mChannelOut = (juce::uint32) value;
 
+    // Channels 1 to 16 (values 0 to 15) on frames 2 to 17.
     if (mChannelOut <= 15)
-        ButtonPictures::showOnly (*mMidiOutKnob, getKnobFrame ((int) mChannelOut + 2));
+        mMidiOutKnob->showPosition ((int) mChannelOut);
 }
 
 void GUIMIDIChooser::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)

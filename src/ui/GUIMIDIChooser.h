@@ -2,13 +2,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /**
     The two MIDI channel knobs: transmit (left, channels 1 to 16 as values 0..15) and
     receive (right, channels 1 to 16 as 0..15, then 16 for all channels).
 
-    A click turns a knob to the next channel and broadcasts "MOUT " or "MIN  " with the
-    new value; setChannelOut and setChannelIn only turn the knobs. The scales and
-    captions are printed on the parameters tab's background.
+    A click (or Space) turns a knob to the next channel and broadcasts "MOUT " or
+    "MIN  " with the new value; Up and Right turn it one step clockwise, Down and Left
+    one step back, without going round, and broadcast the same. setChannelOut and
+    setChannelIn only turn the knobs. The scales and captions are printed on the
+    parameters tab's background.
 */
 class GUIMIDIChooser final : public juce::Component,
                              public juce::ActionBroadcaster,
@@ -72,8 +76,8 @@ private:
     juce::uint32 mChannelIn = 0;
     juce::uint32 mChannelOut = 0;
     std::unique_ptr<juce::ComboBox> mMidiOutCombo;
-    std::unique_ptr<juce::ImageButton> mMidiInKnob;
-    std::unique_ptr<juce::ImageButton> mMidiOutKnob;
+    std::unique_ptr<PanelButton> mMidiInKnob;
+    std::unique_ptr<PanelButton> mMidiOutKnob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIMIDIChooser)
 };

@@ -58,7 +58,10 @@ GUIParametersTab::~GUIParametersTab()
 void GUIParametersTab::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::white);
-    g.drawImageWithin (mBackground, 0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
+
+    // On a high-density display the 2x picture, reduced into the same place.
+    g.drawImageWithin (ButtonPictures::forScale (mBackground, ButtonPictures::scaleOf (g)),
+                       0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
                        juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                        false);
 }

@@ -1,6 +1,8 @@
 #include "GUIUpdater.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
+#include "PanelLayout.h"
 #include "ZelphoranArt.h"
 
 const char* const GUIUpdater::pushButton_down_png = ZelphoranArt::pushButton_down_png;
@@ -12,9 +14,11 @@ const int GUIUpdater::pushButton_up_pngSize = ZelphoranArt::pushButton_up_pngSiz
 
 GUIUpdater::GUIUpdater()
 {
-    mButton = std::make_unique<juce::ImageButton> (juce::String());
+    mButton = std::make_unique<PanelButton> (juce::String(), PanelButton::Kind::pushButton);
     addAndMakeVisible (mButton.get());
     mButton->addListener (this);
+    mButton->setTitle ("Update firmware");
+    mButton->setExplicitFocusOrder (PanelLayout::FocusOrder::updateButton);
 
     const juce::Colour clear (0x00000000);
     mButton->setImages (false, true, true,

@@ -1,6 +1,8 @@
 #include "GUIWebLink.h"
 
 #include "ButtonPictures.h"
+#include "PanelButton.h"
+#include "PanelLayout.h"
 #include "platform/DesktopServices.h"
 #include "ZelphoranArt.h"
 
@@ -13,9 +15,12 @@ const int GUIWebLink::pushButton_up_pngSize = ZelphoranArt::pushButton_up_pngSiz
 
 GUIWebLink::GUIWebLink()
 {
-    mButton = std::make_unique<juce::ImageButton> (juce::String());
+    mButton = std::make_unique<PanelButton> (juce::String(), PanelButton::Kind::webLink);
     addAndMakeVisible (mButton.get());
     mButton->addListener (this);
+    mButton->setTitle ("Check update");
+    mButton->setDescription ("Opens the product page in the web browser");
+    mButton->setExplicitFocusOrder (PanelLayout::FocusOrder::webLinkButton);
 
     const juce::Colour clear (0x00000000);
     mButton->setImages (false, true, true,

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class PanelButton;
+
 /** The push button that opens the product web page in the default browser; it broadcasts nothing. */
 class GUIWebLink final : public juce::Component,
                          public juce::ActionBroadcaster,
@@ -23,7 +25,7 @@ public:
     static const int pushButton_up_pngSize;
 
 private:
-    std::unique_ptr<juce::ImageButton> mButton;
+    std::unique_ptr<PanelButton> mButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIWebLink)
 };

@@ -50,6 +50,10 @@ MainAppWindow::MainAppWindow()
     // content area rather than the window taking the content's size.
     setContentNonOwned (mEditorWindow.get(), false);
 
+    // The window hands the keyboard focus to its content, where the Tab key can move
+    // it on; a window that kept it would leave Tab with nowhere to go.
+    setWantsKeyboardFocus (false);
+
     centreWithSize (793, 433);
     setVisible (true);
 

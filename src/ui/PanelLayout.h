@@ -61,4 +61,32 @@ constexpr Box updateButton { 581, 228, 70, 55 };
 constexpr Box firmwareCaption { 122, 238, 128, 24 };
 constexpr Box firmwareVersion { 260, 238, 60, 26 };
 constexpr Box webLinkButton { 421, 228, 70, 55 };
+
+/**
+    The reading order of the window, for the Tab key and screen readers: the row of
+    the tab bar first (the two tabs, then the lamp at its right end), then the shown
+    panel row by row, left to right.
+*/
+namespace FocusOrder
+{
+constexpr int firstTab = 1;  // "Configuration"; "Firmware Update" follows
+constexpr int connectLamp = 3;
+
+// Configuration tab: the upper row of levers, then the knobs and the lower row.
+constexpr int inputGain = 10;
+constexpr int lfo = 11;
+constexpr int keyboardLegato = 12;
+constexpr int arpHold = 13;
+constexpr int transmitKnob = 14;
+constexpr int receiveKnob = 15;
+constexpr int keyboardMode = 16;
+constexpr int velocity = 17;
+constexpr int aftertouch = 18;
+
+// Firmware tab: the version display, then the two buttons left to right.
+constexpr int firmwareCaption = 10;
+constexpr int firmwareVersion = 11;
+constexpr int webLinkButton = 12;
+constexpr int updateButton = 13;
+} // namespace FocusOrder
 } // namespace PanelLayout

@@ -1,8 +1,14 @@
 #include "TabbedComponentWarp.h"
 
+#include "PanelLayout.h"
+#include "PanelTabButton.h"
+
 TabbedComponentWarp::TabbedComponentWarp (juce::TabbedButtonBar::Orientation orientation)
     : juce::TabbedComponent (orientation)
 {
+    // JUCE keeps the Tab key inside a tab bar (a keyboard focus container), which would
+    // trap it on the two tabs.
+    getTabbedButtonBar().setFocusContainerType (juce::Component::FocusContainerType::none);
 }
 
 TabbedComponentWarp::~TabbedComponentWarp() = default;
@@ -13,6 +19,11 @@ void TabbedComponentWarp::currentTabChanged (int newCurrentTabIndex, const juce:
     // itself or others while being told.
     for (int i = mListeners.size() - 1; i >= 0; i = juce::jmin (i - 1, mListeners.size() - 1))
         mListeners.getUnchecked (i)->currentTabChanged (this, newCurrentTabIndex, newCurrentTabName);
+}
+
+juce::TabBarButton* TabbedComponentWarp::createTabButton (const juce::String& tabName, int tabIndex)
+{
+    return new PanelTabButton (tabName, getTabbedButtonBar(), PanelLayout::FocusOrder::firstTab + tabIndex);
 }
 
 void TabbedComponentWarp::addListener (TabbedComponentListener* listener)

@@ -2,7 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A tabbed component that tells any number of listeners when the current tab changes. */
+/**
+    A tabbed component that tells any number of listeners when the current tab changes.
+
+    Its tabs are PanelTabButtons, which the keyboard and screen readers can work; the
+    tab bar is not a focus container of its own, so the tabs take their place in the
+    reading order of the window that holds them.
+*/
 class TabbedComponentWarp final : public juce::TabbedComponent
 {
 public:
@@ -20,6 +26,7 @@ public:
     ~TabbedComponentWarp() override;
 
     void currentTabChanged (int newCurrentTabIndex, const juce::String& newCurrentTabName) override;
+    juce::TabBarButton* createTabButton (const juce::String& tabName, int tabIndex) override;
 
     /** Adds a listener (not owned); a null pointer or one already added is ignored. */
     void addListener (TabbedComponentListener* listener);

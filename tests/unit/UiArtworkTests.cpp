@@ -1,5 +1,5 @@
-// The embedded pictures: formats and sizes, and one copy of the bytes however many
-// classes carry them.
+// The embedded pictures: formats and sizes, their 2x twins, and one copy of the bytes
+// however many classes carry them.
 
 #include "UiTestSupport.h"
 
@@ -102,6 +102,139 @@ TEST (UiArtwork, EveryPictureHasItsFormatAndSize)
         const auto image = UiTest::decode (p.data, p.size);
         EXPECT_EQ (image.getWidth(), p.width) << p.name;
         EXPECT_EQ (image.getHeight(), p.height) << p.name;
+    }
+}
+
+/** Mean of |a - b| over the colour channels of every pixel, 0 to 255. */
+double meanDifference (const juce::Image& a, const juce::Image& b)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = pa.getPixelColour (x, y), q = pb.getPixelColour (x, y);
+            sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen())
+                   + std::abs (p.getBlue() - q.getBlue()) + std::abs (p.getAlpha() - q.getAlpha());
+        }
+
+    return sum / (4.0 * a.getWidth() * a.getHeight());
+}
+
+/** The picture at half its size, each pixel the mean of four. */
+juce::Image halved (const juce::Image& image)
+{
+    juce::Image result (juce::Image::ARGB, image.getWidth() / 2, image.getHeight() / 2, true);
+    const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < result.getHeight(); ++y)
+        for (int x = 0; x < result.getWidth(); ++x)
+        {
+            int sum[4] = {};
+
+            for (int i = 0; i < 4; ++i)
+            {
+                const auto p = source.getPixelColour (2 * x + (i & 1), 2 * y + (i >> 1));
+                sum[0] += p.getRed(), sum[1] += p.getGreen(), sum[2] += p.getBlue(), sum[3] += p.getAlpha();
+            }
+
+            result.setPixelAt (x, y, juce::Colour ((juce::uint8) (sum[0] / 4), (juce::uint8) (sum[1] / 4),
+                                                   (juce::uint8) (sum[2] / 4), (juce::uint8) (sum[3] / 4)));
+        }
+
+    return result;
+}
+
+/** How sharp the picture's edges are: the step between neighbouring pixels (the
+    largest of the premultiplied channels) that only the steepest 0.2% of steps exceed.
+    An edge drawn at this size steps at once; one enlarged from a smaller picture
+    spreads over two pixels, each a half step. */
+int edgeSharpness (const juce::Image& image)
+{
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    std::vector<int> steps;
+
+    for (int y = 0; y + 1 < image.getHeight(); ++y)
+        for (int x = 0; x + 1 < image.getWidth(); ++x)
+        {
+            const auto here = pixels.getPixelColour (x, y).getPixelARGB();
+
+            for (const auto next : { pixels.getPixelColour (x + 1, y).getPixelARGB(), pixels.getPixelColour (x, y + 1).getPixelARGB() })
+                steps.push_back (juce::jmax (std::abs (here.getRed() - next.getRed()), std::abs (here.getGreen() - next.getGreen()),
+                                             std::abs (here.getBlue() - next.getBlue()), std::abs (here.getAlpha() - next.getAlpha())));
+        }
+
+    std::sort (steps.begin(), steps.end());
+    return steps.empty() ? 0 : steps[steps.size() * 998 / 1000];
+}
+
+TEST (UiArtwork, EveryPictureHasATwinDrawnAtTwiceItsSize)
+{
+    struct Pair
+    {
+        juce::String twinFile;
+        juce::Image small, large, largeHalved;
+    };
+
+    std::vector<Pair> pairs;
+
+    for (int i = 0; i < ZelphoranArt::namedResourceListSize; ++i)
+    {
+        const juce::String file (ZelphoranArt::originalFilenames[i]);
+
+        if (file.contains ("@2x"))
+            continue;
+
+        const auto twinFile = file.upToLastOccurrenceOf (".", false, false) + "@2x" + file.fromLastOccurrenceOf (".", true, false);
+        Picture single { ZelphoranArt::originalFilenames[i], nullptr, 0, 0, 0 };
+        Picture twin { nullptr, nullptr, 0, 0, 0 };
+        single.data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[i], single.size);
+
+        for (int j = 0; j < ZelphoranArt::namedResourceListSize; ++j)
+            if (twinFile == ZelphoranArt::originalFilenames[j])
+                twin.data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[j], twin.size);
+
+        ASSERT_NE (twin.data, nullptr) << twinFile;
+
+        const bool png = file.endsWith (".png");
+        EXPECT_TRUE (png ? isRgbaPng (twin) : isBaselineJpeg (twin)) << twinFile;
+
+        auto small = UiTest::decode (single.data, single.size);
+        auto large = UiTest::decode (twin.data, twin.size);
+        ASSERT_EQ (large.getWidth(), 2 * small.getWidth()) << twinFile;
+        ASSERT_EQ (large.getHeight(), 2 * small.getHeight()) << twinFile;
+
+        // Of a panel, the lettered band at its top is enough to look at.
+        if (! png)
+        {
+            small = small.getClippedImage ({ 0, 0, small.getWidth(), 120 });
+            large = large.getClippedImage ({ 0, 0, large.getWidth(), 240 });
+        }
+
+        // Sharper at its edges than the 1x picture enlarged.
+        const auto enlarged = small.rescaled (large.getWidth(), large.getHeight(), juce::Graphics::highResamplingQuality);
+        EXPECT_GT (edgeSharpness (large), edgeSharpness (enlarged) * 3 / 2) << twinFile;
+
+        pairs.push_back ({ twinFile, small, large, halved (large) });
+    }
+
+    EXPECT_EQ ((int) pairs.size(), ZelphoranArt::namedResourceListSize / 2);
+
+    // The same drawing: halved, a twin is close to its own picture, and closer to it
+    // than to any other of that size (the knob frames differ in their pointer only).
+    for (const auto& p : pairs)
+    {
+        const auto own = meanDifference (p.largeHalved, p.small);
+        EXPECT_LT (own, 6.0) << p.twinFile;
+
+        for (const auto& other : pairs)
+        {
+            if (&other != &p && other.small.getBounds() == p.small.getBounds())
+            {
+                EXPECT_LT (own, meanDifference (p.largeHalved, other.small)) << p.twinFile << " looks like the picture of " << other.twinFile;
+            }
+        }
     }
 }
 

@@ -1,4 +1,6 @@
-// Draws every picture of the interface and writes it into the resources folder.
+// Draws every picture of the interface and writes it into the resources folder: each
+// one at its named size (name.png) and at twice that size for high-density displays
+// (name@2x.png).
 
 #include "ArtStyle.h"
 #include "ControlArt.h"
@@ -43,20 +45,30 @@ int main (int argc, char** argv)
     folder.createDirectory();
 
     bool ok = true;
-    ok = ok && writePng (folder, "toggleSwith3_high.png", ControlArt::lever (0));
-    ok = ok && writePng (folder, "toggleSwith3_center.png", ControlArt::lever (1));
-    ok = ok && writePng (folder, "toggleSwith3_low.png", ControlArt::lever (2));
 
-    for (int frame = 1; frame <= 17; ++frame)
-        ok = ok && writePng (folder, "knob17" + juce::String (frame) + ".png", ControlArt::knob (frame));
+    for (int scale : { 1, 2 })
+    {
+        const juce::String suffix (scale == 1 ? "" : "@" + juce::String (scale) + "x");
+        const auto png = [&] (const juce::String& name, const juce::Image& image)
+        { return writePng (folder, name + suffix + ".png", image); };
+        const auto jpeg = [&] (const juce::String& name, const juce::Image& image)
+        { return writeJpeg (folder, name + suffix + ".jpg", image); };
 
-    ok = ok && writePng (folder, "ledoff.png", ControlArt::lamp (false));
-    ok = ok && writePng (folder, "ledon.png", ControlArt::lamp (true));
-    ok = ok && writePng (folder, "pushButton_down.png", ControlArt::pushButton (0));
-    ok = ok && writePng (folder, "pushButton_over.png", ControlArt::pushButton (1));
-    ok = ok && writePng (folder, "pushButton_up.png", ControlArt::pushButton (2));
-    ok = ok && writeJpeg (folder, "mainPanel_backGround.jpg", PanelArt::parametersPanel());
-    ok = ok && writeJpeg (folder, "updatePanel_backGround.jpg", PanelArt::firmwarePanel());
+        ok = ok && png ("toggleSwith3_high", ControlArt::lever (0, scale));
+        ok = ok && png ("toggleSwith3_center", ControlArt::lever (1, scale));
+        ok = ok && png ("toggleSwith3_low", ControlArt::lever (2, scale));
+
+        for (int frame = 1; frame <= 17; ++frame)
+            ok = ok && png ("knob17" + juce::String (frame), ControlArt::knob (frame, scale));
+
+        ok = ok && png ("ledoff", ControlArt::lamp (false, scale));
+        ok = ok && png ("ledon", ControlArt::lamp (true, scale));
+        ok = ok && png ("pushButton_down", ControlArt::pushButton (0, scale));
+        ok = ok && png ("pushButton_over", ControlArt::pushButton (1, scale));
+        ok = ok && png ("pushButton_up", ControlArt::pushButton (2, scale));
+        ok = ok && jpeg ("mainPanel_backGround", PanelArt::parametersPanel (scale));
+        ok = ok && jpeg ("updatePanel_backGround", PanelArt::firmwarePanel (scale));
+    }
 
     ArtStyle::releaseFonts();
 

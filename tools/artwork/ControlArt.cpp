@@ -7,10 +7,11 @@ namespace ControlArt
 {
 namespace
 {
-juce::Image blank (int w, int h)
+juce::Image blank (int w, int h, int scale)
 {
-    return juce::Image (juce::Image::ARGB, w, h, true);
+    return juce::Image (juce::Image::ARGB, w * scale, h * scale, true);
 }
+
 
 /** A chrome ball seen from the front, lit from the upper left. */
 void chromeBall (juce::Graphics& g, juce::Point<float> c, float rx, float ry)
@@ -28,12 +29,13 @@ void chromeBall (juce::Graphics& g, juce::Point<float> c, float rx, float ry)
 }
 } // namespace
 
-juce::Image lever (int position)
+juce::Image lever (int position, int scale)
 {
     const float w = (float) PanelLayout::leverWidth;
     const float h = (float) PanelLayout::leverHeight;
-    auto image = blank ((int) w, (int) h);
+    auto image = blank ((int) w, (int) h, scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
 
     const juce::Point<float> pivot (w * 0.5f, h * 0.5f);
     const float tipY = PanelLayout::leverTipY (position);
@@ -78,10 +80,11 @@ juce::Image lever (int position)
     return image;
 }
 
-juce::Image knob (int frame)
+juce::Image knob (int frame, int scale)
 {
-    auto image = blank (PanelLayout::knobWidth, PanelLayout::knobHeight);
+    auto image = blank (PanelLayout::knobWidth, PanelLayout::knobHeight, scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
 
     const juce::Point<float> c (PanelLayout::knobWidth * 0.5f, PanelLayout::knobHeight * 0.5f);
     const float skirt = 26.0f, cap = 18.5f;
@@ -150,10 +153,11 @@ juce::Image knob (int frame)
     return image;
 }
 
-juce::Image lamp (bool lit)
+juce::Image lamp (bool lit, int scale)
 {
-    auto image = blank (21, 21);
+    auto image = blank (21, 21, scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     const juce::Point<float> c (10.5f, 10.5f);
 
     // Chrome bezel.
@@ -180,10 +184,11 @@ juce::Image lamp (bool lit)
     return image;
 }
 
-juce::Image pushButton (int state)
+juce::Image pushButton (int state, int scale)
 {
-    auto image = blank (70, 55);
+    auto image = blank (70, 55, scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
 
     const bool pressed = state == 2;
     const bool hover = state == 1;

@@ -225,16 +225,18 @@ void knobScale (juce::Graphics& g, const Box& knobInTab, bool withAll, const juc
     ArtStyle::drawCentred (g, line2, font, { c.x, c.y + 64.0f }, ArtStyle::ink);
 }
 
-juce::Image newPanel()
+juce::Image newPanel (int scale)
 {
-    return juce::Image (juce::Image::RGB, PanelLayout::panelWidth, PanelLayout::panelHeight, true);
+    return juce::Image (juce::Image::RGB, PanelLayout::panelWidth * scale, PanelLayout::panelHeight * scale, true);
 }
+
 } // namespace
 
-juce::Image parametersPanel()
+juce::Image parametersPanel (int scale)
 {
-    auto image = newPanel();
+    auto image = newPanel (scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     brushedMetal (g);
     screws (g);
     header (g, "GLOBAL SETTINGS");
@@ -283,15 +285,16 @@ juce::Image parametersPanel()
     knobScale (g, transmit, false, "TRANSMIT", "CHANNEL");
     knobScale (g, receive, true, "RECEIVE", "CHANNEL");
 
-    ArtStyle::drawLeft (g, "CLICK A LEVER OR A KNOB TO STEP TO ITS NEXT SETTING", ArtStyle::condensed (9.5f, 0.12f),
-                        { 34.0f, 356.0f }, ArtStyle::dimInk);
+    ArtStyle::drawLeft (g, "CLICK A LEVER OR A KNOB TO STEP TO ITS NEXT SETTING.   KEYS: TAB TO IT, SPACE STEPS IT, ARROWS MOVE IT",
+                        ArtStyle::condensed (9.5f, 0.12f), { 34.0f, 356.0f }, ArtStyle::dimInk);
     return image;
 }
 
-juce::Image firmwarePanel()
+juce::Image firmwarePanel (int scale)
 {
-    auto image = newPanel();
+    auto image = newPanel (scale);
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale ((float) scale));
     brushedMetal (g);
     screws (g);
     header (g, "FIRMWARE UPDATE");

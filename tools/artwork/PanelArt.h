@@ -2,9 +2,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The two tab backgrounds, 795 x 420, RGB, with every caption and scale printed. */
+/** The two tab backgrounds, 795 x 420, RGB, with every caption and scale printed;
+    at scale 2, the same panel with twice the pixels each way. */
 namespace PanelArt
 {
-juce::Image parametersPanel();
-juce::Image firmwarePanel();
+juce::Image parametersPanel (int scale);
+juce::Image firmwarePanel (int scale);
 } // namespace PanelArt

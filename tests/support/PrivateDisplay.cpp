@@ -1,0 +1,120 @@
+#include "PrivateDisplay.h"
+
+#include <juce_core/juce_core.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+/** A child process that is sent SIGTERM when this process ends, on any path. */
+class Child final
+{
+public:
+    /** Starts the program; `outputFd`, if not -1, becomes the child's file descriptor 3. */
+    Child (std::vector<std::string> arguments, int outputFd)
+    {
+        std::vector<char*> argv;
+        for (auto& a : arguments)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+
+        const auto parent = getpid();
+        pid = fork();
+
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+
+            if (getppid() != parent)
+                _exit (1);
+
+            if (outputFd >= 0)
+                dup2 (outputFd, 3);
+
+            const int devNull = ::open ("/dev/null", O_WRONLY);
+            dup2 (devNull, 1);
+            dup2 (devNull, 2);
+            execvp (argv[0], argv.data());
+            _exit (127);
+        }
+    }
+
+    ~Child()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const noexcept { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+};
+
+struct Display
+{
+    Display()
+    {
+        int fds[2] = { -1, -1 };
+
+        if (pipe (fds) != 0)
+            return;
+
+        // Xvfb picks a free display number and writes it to fd 3 once it takes
+        // connections.
+        server = std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+                                                                     "-nolisten", "tcp" },
+                                          fds[1]);
+        ::close (fds[1]);
+
+        std::string number;
+        char c = 0;
+
+        while (server->started() && ::read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+
+        ::close (fds[0]);
+
+        if (number.empty())
+        {
+            server = nullptr;
+            return;
+        }
+
+        name = ":" + number;
+        setenv ("DISPLAY", name.c_str(), 1);
+
+        // Openbox names itself on the root window before it is ready to manage windows
+        // (a window mapped in between can come up at a wrong size); it runs its startup
+        // command once it is.
+        const auto ready = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getNonexistentChildFile ("zelphoran-window-manager-ready", "");
+        windowManager = std::make_unique<Child> (std::vector<std::string> { "openbox", "--startup",
+                                                                            "touch " + ready.getFullPathName().toStdString() },
+                                                 -1);
+        const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+        while (windowManager->started() && ! ready.exists() && juce::Time::getMillisecondCounter() < end)
+            juce::Thread::sleep (10);
+
+        ready.deleteFile();
+    }
+
+    std::unique_ptr<Child> server, windowManager;
+    std::string name;
+};
+} // namespace
+
+bool PrivateDisplay::use()
+{
+    static Display display;
+    return ! display.name.empty();
+}
