@@ -17,13 +17,17 @@ start_virtual_display() {
         return 1
     fi
 
-    openbox --sm-disable > "${TMPDIR:-/tmp}/openbox-display-$n.log" 2>&1 &
+    # The window manager is ready to manage windows once it has run its start-up
+    # command (it claims the root window a moment before that).
+    local ready
+    ready="$(mktemp -u)"
+    openbox --sm-disable --startup "touch $ready" > "${TMPDIR:-/tmp}/openbox-display-$n.log" 2>&1 &
     virtual_display_pids+=($!)
-    # The window manager is up once it has claimed the root window.
     for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+        [ -e "$ready" ] && break
         sleep 0.1
     done
+    rm -f "$ready"
     trap stop_virtual_display EXIT
 }
 

@@ -122,6 +122,13 @@ void SimulatedZelphoran::setIdentityDeviceId (unsigned char id)
     identityId = id;
 }
 
+juce::String SimulatedZelphoran::getFirmwareVersion() const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::String (version[0]) + "." + juce::String (version[1]) + "." + juce::String (version[2]) + "."
+         + juce::String (version[3]);
+}
+
 void SimulatedZelphoran::setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
 {
     const juce::ScopedLock sl (lock);

@@ -67,6 +67,8 @@ public:
     void setIdentityDeviceId (unsigned char id);                 // default 0x01
     void setFamilyCode (unsigned char family1, unsigned char family2); // default 04 00
     void setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d); // default 1.0.2.1
+    /** The version its normal firmware reports now: a completed upload and a restart change it. */
+    juce::String getFirmwareVersion() const;
     /** Answers identity requests with this member code instead of its own; -1, -1 for its own. */
     void setMemberCodeOverride (int member1, int member2);
 

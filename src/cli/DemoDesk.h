@@ -1,0 +1,42 @@
+#pragma once
+
+#include "midi/VirtualMidiService.h"
+#include "sim/OtherMakerDevice.h"
+#include "sim/SimulatedZelphoran.h"
+
+/**
+    The desk of `zelphoran --demo`: a silent MIDI port, two keyboards of other makers
+    and the simulated instrument, on a virtual MIDI service.
+
+    The instrument keeps its nine settings, its firmware version and whether it waits
+    in its firmware loader in a small state file, so that one run of the tool finds
+    it as the last run left it, as with a real instrument. Its loader acknowledges
+    each packet after 2 ms, as over a USB link.
+*/
+class DemoDesk final
+{
+public:
+    /** Plugs everything in and loads the instrument's state from the file, if any. */
+    explicit DemoDesk (const juce::File& stateFile);
+    /** Saves the instrument's state and unplugs everything. */
+    ~DemoDesk();
+
+    VirtualMidiService& getService() noexcept { return service; }
+    SimulatedZelphoran& getInstrument() noexcept { return *instrument; }
+
+    /** $XDG_STATE_HOME/zelphoran/demo-instrument.json, or under ~/.local/state. */
+    static juce::File defaultStateFile();
+
+    /** Writes the instrument's state now. */
+    bool save() const;
+
+private:
+    void load();
+
+    juce::File stateFile;
+    VirtualMidiService service;
+    std::unique_ptr<OtherMakerDevice> keyboard, synthesizer;
+    std::unique_ptr<SimulatedZelphoran> instrument;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoDesk)
+};

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** One line for one MIDI message from the instrument, in words where the message is
+    one the Zelphoran speaks, in hex otherwise. Reads only the bytes that exist. */
+namespace MessageDecoder
+{
+    juce::String describe (const juce::MidiMessage& message);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "midi/MidiService.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/**
+    The `zelphoran` command-line tool: the editor's search, settings and firmware
+    update without a window, for scripts, settings files and machines without a
+    screen.
+
+    Exit status: 0 done, 1 the instrument was not found or did not answer, 2 bad
+    arguments or a bad file, 130 interrupted.
+*/
+namespace ZelphoranTool
+{
+    enum Status
+    {
+        done = 0,
+        notFound = 1,
+        badInput = 2,
+        interrupted = 130
+    };
+
+    /** Where the tool writes, and what it runs against. */
+    struct Context
+    {
+        /** Standard output and standard error; called from any thread. */
+        std::function<void (const juce::String&)> out, err;
+        /** Draws the update's progress as one line redrawn in place. */
+        bool outputIsTerminal = false;
+        /** The MIDI service when not --demo; null for the system's. */
+        MidiService* midi = nullptr;
+        /** The folder that holds the program: the default firmware file lies there. */
+        juce::File programFolder;
+        /** The --demo instrument's state file; empty for the default place. */
+        juce::File demoStateFile;
+    };
+
+    /** Runs one command line (without the program's name). */
+    int run (const juce::StringArray& arguments, Context& context);
+}
