@@ -11,9 +11,13 @@
 #include "ui/GUIMIDIChooser.h"
 #include "ui/GUIParametersTab.h"
 #include "ui/GUIVelocitySelector.h"
+#include "protocol/SettingTable.h"
 #include "ui/PanelLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
 
 namespace
 {
@@ -196,3 +200,56 @@ TEST (UiParametersTab, ClicksOnOtherButtonsAreIgnored)
     EXPECT_TRUE (collector.drain().isEmpty());
 }
 } // namespace
+
+// The words the command-line tool prints for each value are the ones printed on the
+// panel beside the lever position that value shows: one table for both.
+TEST (UiParametersTab, EachLeverPositionShowsTheWordTheSettingTableGivesItsValue)
+{
+    struct Lever
+    {
+        const char* setting;
+        LeverFinder lever;
+        std::map<char, juce::String> printedBeside;   // picture -> label on the panel
+    };
+    const Lever levers[] = {
+        { "audio-gate", gateLever, { { 'H', "high" }, { 'C', "medium" }, { 'L', "low" } } },
+        { "note-priority", modeLever, { { 'H', "high" }, { 'C', "last" }, { 'L', "low" } } },
+        { "legato", legatoLever, { { 'H', "on" }, { 'L', "off" } } },
+        { "lfo-retrigger", lfoLever, { { 'H', "on" }, { 'L', "off" } } },
+        { "arp-hold", arpLever, { { 'H', "on" }, { 'L', "off" } } },
+        // The curve symbols, top to bottom: straight, fast then flat, slow then steep.
+        { "velocity-curve", velocityLever, { { 'H', "linear" }, { 'C', "logarithmic" }, { 'L', "exponential" } } },
+        { "aftertouch-curve", aftertouchLever, { { 'H', "linear" }, { 'C', "logarithmic" }, { 'L', "exponential" } } },
+    };
+
+    for (auto& l : levers)
+    {
+        SCOPED_TRACE (l.setting);
+        auto* setting = SettingTable::byName (l.setting);
+        ASSERT_NE (setting, nullptr);
+
+        GUIParametersTab tab;
+        UiActionCollector collector;
+        tab.registerListener (&collector);
+        auto* lever = l.lever (tab);
+        ASSERT_NE (lever, nullptr);
+
+        std::set<juce::String> seen;
+        for (int i = 0; i < setting->words().size(); ++i)
+        {
+            UiTest::click (*lever);
+            ASSERT_TRUE (collector.waitFor (1));
+            const auto message = collector.drain()[0];
+            ASSERT_EQ (SettingTable::byActionMessage (message), setting) << message;
+            const auto word = setting->wordFor ((unsigned char) message.substring (5).getIntValue());
+
+            char shown = '?';
+            for (auto& [picture, label] : l.printedBeside)
+                if (UiTest::samePixels (lever->getNormalImage(), leverPicture (picture)))
+                    shown = picture;
+            EXPECT_EQ (word, l.printedBeside.at (shown)) << message;
+            seen.insert (word);
+        }
+        EXPECT_EQ ((int) seen.size(), setting->words().size());   // every value of the table is reached
+    }
+}

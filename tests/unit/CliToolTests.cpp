@@ -1,0 +1,260 @@
+// The command-line tool through its real entry point, against the simulated
+// instrument: in this process for the commands (so the test sees the instrument), and
+// as a real process for an interrupted update.
+
+#include "FirmwareTestSupport.h"
+#include "cli/SettingsFile.h"
+#include "cli/ZelphoranTool.h"
+#include "firmware/LPC23XXUpdater.h"
+#include "platform/QuitRequest.h"
+#include "sim/OtherMakerDevice.h"
+#include "sim/SimulatedZelphoran.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A desk of the test's own: a silent port, another maker's keyboard, the instrument. */
+class CliTool : public ::testing::Test
+{
+protected:
+    CliTool()
+    {
+        service.plugIn ("Midi Through Port-0", nullptr);
+        keyboard = std::make_unique<OtherMakerDevice> (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
+        instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
+        instrument->setRebootDelayMs (200);
+
+        context.out = [this] (const juce::String& t) { const juce::ScopedLock sl (lock); out << t; };
+        context.err = [this] (const juce::String& t) { const juce::ScopedLock sl (lock); err << t; };
+        context.midi = &service;
+        context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    }
+
+    ~CliTool() override { QuitRequest::setPending (false); }
+
+    int run (const juce::String& commandLine)
+    {
+        out.clear();
+        err.clear();
+        return ZelphoranTool::run (juce::StringArray::fromTokens (commandLine, " ", "\""), context);
+    }
+
+    void setAll (std::initializer_list<std::pair<SimulatedZelphoran::Setting, unsigned char>> values)
+    {
+        for (auto& [setting, value] : values)
+            instrument->setSetting (setting, value);
+    }
+
+    VirtualMidiService service;
+    std::unique_ptr<OtherMakerDevice> keyboard;
+    std::unique_ptr<SimulatedZelphoran> instrument;
+    ZelphoranTool::Context context;
+    juce::CriticalSection lock;
+    juce::String out, err;
+    juce::TemporaryFile folder;
+};
+
+const char* const allNine = "midi-in=all\nmidi-out=3\naudio-gate=low\nlfo-retrigger=on\narp-hold=off\n"
+                            "note-priority=high\nlegato=on\nvelocity-curve=logarithmic\naftertouch-curve=exponential\n";
+} // namespace
+
+TEST (SettingTable, EveryWordOfEverySettingMapsToItsByteAndBack)
+{
+    int values = 0;
+    for (auto& s : SettingTable::all())
+    {
+        SCOPED_TRACE (s.name);
+        for (int v = 0; v < 256; ++v)
+        {
+            const auto word = s.wordFor ((unsigned char) v);
+            EXPECT_EQ (s.takes ((unsigned char) v), word.isNotEmpty());
+            if (word.isNotEmpty())
+            {
+                EXPECT_EQ (s.valueFor (word), v);
+                EXPECT_EQ (s.valueFor (word.toUpperCase()), v);
+                ++values;
+            }
+        }
+        EXPECT_EQ (s.valueFor ("nonsense"), -1);
+        EXPECT_EQ (SettingTable::byName (s.name), &s);
+        EXPECT_EQ (SettingTable::bySetCommand (s.setCommand), &s);
+    }
+    EXPECT_EQ (values, 17 + 16 + 3 + 2 + 2 + 3 + 2 + 3 + 3);
+    EXPECT_EQ (SettingTable::all()[0].wordFor (16), "all");
+    EXPECT_EQ (SettingTable::all()[1].wordFor (0), "1");
+}
+
+TEST_F (CliTool, GetPrintsTheNineInTheEditorsOrderAndSetWritesThem)
+{
+    setAll ({ { SimulatedZelphoran::channelIn, 16 }, { SimulatedZelphoran::channelOut, 2 },
+              { SimulatedZelphoran::audioGateThreshold, 2 }, { SimulatedZelphoran::lfoRetrig, 1 },
+              { SimulatedZelphoran::arpHold, 0 }, { SimulatedZelphoran::keyboardMode, 2 },
+              { SimulatedZelphoran::legato, 1 }, { SimulatedZelphoran::velocityCurve, 1 },
+              { SimulatedZelphoran::aftertouchCurve, 2 } });
+
+    ASSERT_EQ (run ("get"), 0) << err;
+    EXPECT_EQ (out, allNine);
+    EXPECT_TRUE (err.isEmpty()) << err;
+
+    ASSERT_EQ (run ("get legato midi-in"), 0) << err;
+    EXPECT_EQ (out, "midi-in=all\nlegato=on\n");
+
+    ASSERT_EQ (run ("set midi-in=5 note-priority=LAST velocity-curve=linear"), 0) << err;
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::channelIn), 4);
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::keyboardMode), 0);
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::velocityCurve), 0);
+    EXPECT_TRUE (out.contains ("midi-in=5\n") && out.contains ("note-priority=last\n")) << out;
+
+    ASSERT_EQ (run ("get midi-in note-priority"), 0);
+    EXPECT_EQ (out, "midi-in=5\nnote-priority=last\n");
+}
+
+TEST_F (CliTool, JsonGivesOneDocumentForListDetectAndGet)
+{
+    ASSERT_EQ (run ("--json list"), 0);
+    auto list = juce::JSON::parse (out);
+    ASSERT_TRUE (list["inputs"].isArray()) << out;
+    EXPECT_EQ (list["inputs"][2].toString(), "Zelphoran MIDI 1");
+    EXPECT_EQ (list["outputs"].size(), 3);
+
+    ASSERT_EQ (run ("--json detect"), 0);
+    auto detect = juce::JSON::parse (out);
+    EXPECT_TRUE ((bool) detect["found"]) << out;
+    EXPECT_EQ (detect["output"].toString(), "Zelphoran MIDI 1");
+    EXPECT_EQ (detect["firmware"].toString(), "1.0.2.1");
+    EXPECT_EQ (detect["mode"].toString(), "firmware");
+
+    instrument->setSetting (SimulatedZelphoran::channelIn, 3);
+    ASSERT_EQ (run ("--json get midi-in arp-hold"), 0);
+    auto get = juce::JSON::parse (out);
+    EXPECT_EQ (get["midi-in"].toString(), "4") << out;
+    EXPECT_EQ (get["arp-hold"].toString(), "off");
+}
+
+TEST_F (CliTool, BackupThenRestoreBringsTheSettingsBack)
+{
+    setAll ({ { SimulatedZelphoran::channelIn, 16 }, { SimulatedZelphoran::legato, 1 }, { SimulatedZelphoran::arpHold, 0 } });
+    const auto file = folder.getFile().withFileExtension ("syx");
+    ASSERT_EQ (run ("backup " + file.getFullPathName()), 0) << err;
+    EXPECT_EQ (file.getSize(), 9 * 11);   // the nine set frames, nothing else
+    ASSERT_EQ (run ("get"), 0);
+    const auto before = out;
+
+    setAll ({ { SimulatedZelphoran::legato, 0 }, { SimulatedZelphoran::arpHold, 1 } });
+    ASSERT_EQ (run ("restore " + file.getFullPathName()), 0) << err;
+    EXPECT_EQ (out, before);
+    ASSERT_EQ (run ("get"), 0);
+    EXPECT_EQ (out, before);
+    file.deleteFile();
+}
+
+TEST_F (CliTool, RestoreRefusesABadFileNamingItsFrameAndSendsNothing)
+{
+    using Bytes = std::vector<unsigned char>;
+    const Bytes good { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x05, 0x01, 0x0d, 0x01, 0xf7 };
+    struct Case
+    {
+        const char* name;
+        Bytes second;        // follows one good frame
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "another maker", { 0xf0, 0x00, 0x01, 0x5f, 0x04, 0x01, 0x05, 0x01, 0x0d, 0x01, 0xf7 }, "another maker" },
+        { "not one of the nine", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x05, 0x01, 0x15, 0x01, 0xf7 }, "none of the nine" },
+        { "value out of range", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x05, 0x01, 0x09, 0x03, 0xf7 }, "does not take" },
+        { "truncated", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x05 }, "truncated" },
+        { "bytes between frames", { 0x42 }, "does not start with F0" },
+    };
+
+    const auto file = folder.getFile().withFileExtension ("syx");
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bytes data = good;
+        data.insert (data.end(), c.second.begin(), c.second.end());
+        ASSERT_TRUE (file.replaceWithData (data.data(), data.size()));
+        instrument->clearReceived();
+
+        EXPECT_EQ (run ("restore " + file.getFullPathName()), 2);
+        EXPECT_TRUE (err.startsWith ("zelphoran: ") && err.contains ("frame 2 (byte 11)") && err.contains (c.reason)) << err;
+        EXPECT_EQ (err.indexOfChar ('\n'), err.length() - 1) << err;   // one line
+        EXPECT_TRUE (out.isEmpty()) << out;
+        EXPECT_TRUE (instrument->getReceived().empty());   // not even a search
+    }
+    file.deleteFile();
+}
+
+TEST_F (CliTool, BadArgumentsEndWithStatusTwoAndOneLine)
+{
+    for (auto* commandLine : { "", "frobnicate", "--loud get", "get volume", "set legato", "set legato=maybe",
+                               "set midi-out=all", "backup", "restore a.syx b.syx", "list extra" })
+    {
+        SCOPED_TRACE (commandLine);
+        instrument->clearReceived();
+        EXPECT_EQ (run (commandLine), 2);
+        EXPECT_TRUE (err.startsWith ("zelphoran: ")) << err;
+        EXPECT_TRUE (instrument->getReceived().empty());
+    }
+    EXPECT_EQ (run ("help set"), 0);
+    EXPECT_TRUE (out.contains ("velocity-curve") && out.contains ("logarithmic")) << out;
+}
+
+TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
+{
+    instrument->setSilent (true);
+    EXPECT_EQ (run ("get"), 1);
+    EXPECT_EQ (err, "zelphoran: no Zelphoran running its firmware answered on the MIDI ports\n");
+    EXPECT_TRUE (out.isEmpty());
+}
+
+TEST_F (CliTool, UpdateRestartsTheInstrumentAndTheImageArrivesByteForByte)
+{
+    juce::MemoryBlock image;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (image));
+
+    ASSERT_EQ (run ("update"), 0) << err;   // the firmware file beside the program
+    EXPECT_EQ (instrument->getRebootCount(), 1);
+    EXPECT_TRUE (instrument->isUploadComplete());
+    EXPECT_TRUE (instrument->getUploadedImage() == image);
+    EXPECT_TRUE (instrument->getProtocolViolations().isEmpty()) << instrument->getProtocolViolations().joinIntoString ("; ");
+    EXPECT_TRUE (out.contains ("100%\n") && out.contains ("Firmware update: complete")) << out;
+    EXPECT_EQ (service.getNumOpenInputs() + service.getNumOpenOutputs(), 0);
+
+    EXPECT_EQ (run ("update " + folder.getFile().getFullPathName()), 2);   // no such file
+    EXPECT_TRUE (err.contains ("Firmware file missing")) << err;
+}
+
+TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
+{
+    const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("zelphoran");
+    ASSERT_TRUE (tool.existsAsFile());
+    const juce::TemporaryFile state;
+    ASSERT_TRUE (state.getFile().createDirectory());
+
+    // The shell starts the update, waits for its first progress line and presses Ctrl-C.
+    auto runShell = [&] (const juce::String& script)
+    {
+        juce::ChildProcess shell;
+        if (! shell.start (juce::StringArray { "sh", "-c", script, "sh", tool.getFullPathName(), state.getFile().getFullPathName() }))
+            return juce::String();
+        return shell.readAllProcessOutput();
+    };
+
+    const auto interrupted = runShell (
+        "export XDG_STATE_HOME=\"$2\"; log=\"$2/update.log\"; \"$1\" --demo update > \"$log\" 2>&1 & pid=$!; "
+        "for i in $(seq 600); do grep -q '10%' \"$log\" && break; sleep 0.05; done; "
+        "kill -INT $pid; wait $pid; echo \"status=$?\"; cat \"$log\"");
+    EXPECT_TRUE (interrupted.contains ("status=130")) << interrupted;
+    EXPECT_TRUE (interrupted.contains ("waits in its firmware loader")) << interrupted;
+    EXPECT_FALSE (interrupted.contains ("100%")) << interrupted;
+
+    const auto detect = runShell ("XDG_STATE_HOME=\"$2\" \"$1\" --demo detect");
+    EXPECT_TRUE (detect.contains ("running:  its firmware loader")) << detect;
+
+    const auto again = runShell ("XDG_STATE_HOME=\"$2\" \"$1\" --demo update; echo \"status=$?\"; "
+                                 "XDG_STATE_HOME=\"$2\" \"$1\" --demo --json detect");
+    EXPECT_TRUE (again.contains ("100%") && again.contains ("status=0")) << again;
+    EXPECT_TRUE (again.contains ("\"firmware\": \"1.0.2.1\"") && again.contains ("\"mode\": \"firmware\"")) << again;
+    state.getFile().deleteRecursively();
+}
