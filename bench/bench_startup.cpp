@@ -4,6 +4,7 @@
 // Needs a display (the main window is shown): run under Xvfb when there is none.
 
 #include "app/zelphoranEditorApplication.h"
+#include "cli/ZelphoranTool.h"
 #include "midi/MidiService.h"
 #include "platform/HeadlessApplication.h"
 #include "platform/ScriptedDesktopServices.h"
@@ -56,6 +57,41 @@ void startUpToNineSettings (benchmark::State& state)
     state.counters["beyond_detection_waits_ms"] = meanMs - detectionWaitsMs;
 }
 BENCHMARK (startUpToNineSettings)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The command-line tool's `get` on the same desk: the search, then the nine reads.
+void toolGetNineSettings (benchmark::State& state)
+{
+    VirtualMidiService service;
+    service.plugIn ("Midi Through Port-0", nullptr);
+    OtherMakerDevice keyboard (service, "USB Keystation 49");
+    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
+    SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
+
+    ZelphoranTool::Context context;
+    juce::String output;
+    context.out = [&] (const juce::String& text) { output << text; };
+    context.err = [&] (const juce::String& text) { output << text; };
+    context.midi = &service;
+
+    double totalMs = 0;
+    for (auto _ : state)
+    {
+        output.clear();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const int status = ZelphoranTool::run ({ "get" }, context);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        totalMs += elapsed;
+        state.SetIterationTime (elapsed / 1000.0);
+
+        if (status != 0 || ! output.contains ("aftertouch-curve="))
+            state.SkipWithError ("the tool did not read the nine settings");
+    }
+
+    const double meanMs = totalMs / (double) state.iterations();
+    state.counters["get_ms"] = meanMs;
+    state.counters["beyond_detection_waits_ms"] = meanMs - detectionWaitsMs;
+}
+BENCHMARK (toolGetNineSettings)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace
 
 int main (int argc, char** argv)
@@ -70,6 +106,7 @@ int main (int argc, char** argv)
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     std::printf ("Peak resident memory: %.1f MB (target: under 80 MB)\n", (double) usage.ru_maxrss / 1024.0);
-    std::printf ("Target: under 500 ms beyond the detection's own waits (%.0f ms here)\n", detectionWaitsMs);
+    std::printf ("Target: under 500 ms beyond the detection's own waits (%.0f ms here) for the editor's start-up,\n"
+                 "        at most 20 ms beyond them for the tool's get\n", detectionWaitsMs);
     return 0;
 }
