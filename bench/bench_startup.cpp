@@ -21,13 +21,21 @@ namespace
 // at the first 100 ms look.
 constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0 + 100.0;
 
-void startUpToNineSettings (benchmark::State& state)
+/** The demo program's desk. */
+struct Desk
 {
     VirtualMidiService service;
-    service.plugIn ("Midi Through Port-0", nullptr);
-    OtherMakerDevice keyboard (service, "USB Keystation 49");
-    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
-    SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
+    VirtualMidiService::DeviceId silent { service.plugIn ("Midi Through Port-0", nullptr) };
+    OtherMakerDevice keyboard { service, "USB Keystation 49" };
+    OtherMakerDevice synthesizer { service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte };
+    SimulatedZelphoran instrument { service, "Zelphoran MIDI 1" };
+};
+
+void startUpToNineSettings (benchmark::State& state)
+{
+    Desk desk;
+    auto& service = desk.service;
+    auto& instrument = desk.instrument;
     ScriptedDesktopServices desktop;
     MidiService::setCurrent (&service);
 
@@ -61,17 +69,13 @@ BENCHMARK (startUpToNineSettings)->UseManualTime()->Unit (benchmark::kMillisecon
 // The command-line tool's `get` on the same desk: the search, then the nine reads.
 void toolGetNineSettings (benchmark::State& state)
 {
-    VirtualMidiService service;
-    service.plugIn ("Midi Through Port-0", nullptr);
-    OtherMakerDevice keyboard (service, "USB Keystation 49");
-    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
-    SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
+    Desk desk;
 
     ZelphoranTool::Context context;
     juce::String output;
     context.out = [&] (const juce::String& text) { output << text; };
     context.err = [&] (const juce::String& text) { output << text; };
-    context.midi = &service;
+    context.midi = &desk.service;
 
     double totalMs = 0;
     for (auto _ : state)
