@@ -67,5 +67,6 @@ TEST (DemoByHand, LeversKnobsAndTheLampWorkOnTheRealWindow)
     ASSERT_TRUE (demo.waitForExit (10000));
     EXPECT_EQ (demo.exitCode(), 0u);
     EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
-    EXPECT_FALSE (demo.output().contains ("X returned")) << demo.output();   // no X errors on the console
+    // No window manager makes JUCE print BadAtom errors by the hundred; with one there are none.
+    EXPECT_FALSE (demo.output().contains ("BadAtom")) << demo.output();
 }

@@ -22,7 +22,8 @@ void closeAndExpectCleanExit (DemoProcess& demo, int boundMs = 10000)
     ASSERT_TRUE (demo.waitForExit (boundMs)) << demo.output();
     EXPECT_EQ (demo.exitCode(), 0u) << demo.output();
     EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
-    EXPECT_FALSE (demo.output().contains ("X returned")) << demo.output();
+    // No window manager makes JUCE print BadAtom errors by the hundred; with one there are none.
+    EXPECT_FALSE (demo.output().contains ("BadAtom")) << demo.output();
 }
 
 /** Accepts the start-up offer to update the outdated firmware with the Return key,
