@@ -131,6 +131,15 @@ bool find (Session& session, bool acceptLoader)
     return true;
 }
 
+/** The nine settings, in the editor's read order. */
+std::vector<const SettingInfo*> allSettings()
+{
+    std::vector<const SettingInfo*> all;
+    for (auto& s : SettingTable::all())
+        all.push_back (&s);
+    return all;
+}
+
 juce::String jsonString (const juce::String& text)
 {
     return juce::JSON::toString (juce::var (text));
@@ -309,13 +318,9 @@ public:
         if (! pickSettings (names, wanted))
             return badInput;
 
-        Session session;
-        if (! find (session, false))
-            return notFoundOrInterrupted ("no Zelphoran running its firmware answered on the MIDI ports");
-
         std::vector<unsigned char> values;
-        if (! readSettings (session, wanted, values))
-            return notFoundOrInterrupted ({});
+        if (const int status = readFromInstrument (wanted, values); status != done)
+            return status;
 
         juce::StringArray lines;
         for (size_t i = 0; i < wanted.size(); ++i)
@@ -363,17 +368,10 @@ public:
         if (file.isDirectory())
             return bad (path + " is a folder");
 
-        std::vector<const SettingInfo*> all;
-        for (auto& s : SettingTable::all())
-            all.push_back (&s);
-
-        Session session;
-        if (! find (session, false))
-            return notFoundOrInterrupted ("no Zelphoran running its firmware answered on the MIDI ports");
-
+        const auto all = allSettings();
         std::vector<unsigned char> values;
-        if (! readSettings (session, all, values))
-            return notFoundOrInterrupted ({});
+        if (const int status = readFromInstrument (all, values); status != done)
+            return status;
 
         juce::MemoryBlock data;
         for (size_t i = 0; i < all.size(); ++i)
@@ -498,6 +496,19 @@ public:
     }
 
 private:
+    /** Finds the instrument running its firmware and reads these settings from it. */
+    int readFromInstrument (const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values)
+    {
+        Session session;
+        if (! find (session, false))
+            return notFoundOrInterrupted ("no Zelphoran running its firmware answered on the MIDI ports");
+
+        if (! readSettings (session, settings, values))
+            return notFoundOrInterrupted ({});
+
+        return done;
+    }
+
     bool pickSettings (const juce::StringArray& names, std::vector<const SettingInfo*>& wanted)
     {
         for (auto& name : names)
@@ -537,9 +548,7 @@ private:
     int readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
                             const std::vector<unsigned char>& wanted)
     {
-        std::vector<const SettingInfo*> all;
-        for (auto& s : SettingTable::all())
-            all.push_back (&s);
+        const auto all = allSettings();
 
         std::vector<unsigned char> now;
         if (! readSettings (session, all, now))

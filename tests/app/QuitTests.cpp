@@ -4,7 +4,7 @@
 
 #include "AppFixture.h"
 
-#include "FirmwareTestSupport.h"
+#include "UpdateFixture.h"
 #include "firmware/HWUpdater.h"
 
 namespace
@@ -64,14 +64,7 @@ protected:
 
     void closeWindow() { window().closeButtonPressed(); }
 
-    void expectNoPortOpen()
-    {
-        EXPECT_EQ (service.getNumOpenInputs(), 0);
-        EXPECT_EQ (service.getNumOpenOutputs(), 0);
-        EXPECT_EQ (HWUpdater::mInput, nullptr);
-        EXPECT_EQ (HWUpdater::mOutput, nullptr);
-        EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
-    }
+    void expectNoPortOpen() { FirmwareTest::expectNoPortOpen (service); }
 
     void makeFirmwareFile()
     {

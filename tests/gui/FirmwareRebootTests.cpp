@@ -1,4 +1,4 @@
-#include "FirmwareTestSupport.h"
+#include "UpdateFixture.h"
 #include "container/CryptedFileWriter.h"
 #include "firmware/HWUpdater.h"
 #include "platform/ScriptedDesktopServices.h"
@@ -13,56 +13,10 @@ namespace
 /** Whole updates from the instrument's normal firmware, where the reboot into its
     loader takes its time: the procedure waits 5 s, then looks for the loader up to
     five more times. */
-class FirmwareReboot : public ::testing::Test
+class FirmwareReboot : public UpdateFixture
 {
 protected:
-    juce::TemporaryFile folder;
-    juce::File dir;
-    juce::File firmware;
-    juce::MemoryBlock payload;
-    VirtualMidiService service;
-    std::unique_ptr<SimulatedZelphoran> instrument;
-    ScriptedDesktopServices boxes;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE ((dir = folder.getFile()).createDirectory());
-        firmware = dir.getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
-        payload = makeImage (40 * 28 + 5);
-        writeFirmwareFile (firmware, payload);
-
-        MidiService::setCurrent (&service);
-        instrument = std::make_unique<SimulatedZelphoran> (service);
-    }
-
-    void TearDown() override
-    {
-        instrument.reset();
-        MidiService::setCurrent (nullptr);
-        dir.deleteRecursively();
-    }
-
-    /** Arrival times of the messages with exactly these bytes. */
-    std::vector<double> timesOf (const std::vector<unsigned char>& bytes) const
-    {
-        std::vector<double> times;
-        for (auto& m : instrument->getReceived())
-            if (bytesOf (m) == bytes)
-                times.push_back (m.getTimeStamp());
-        return times;
-    }
-
-    std::vector<double> identityRequests() const { return timesOf ({ 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }); }
-    std::vector<double> rebootMessages() const { return timesOf ({ 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 }); }
-
-    void expectNoPortOpen()
-    {
-        EXPECT_EQ (HWUpdater::mInput, nullptr);
-        EXPECT_EQ (HWUpdater::mOutput, nullptr);
-        EXPECT_EQ (service.getNumOpenInputs(), 0);
-        EXPECT_EQ (service.getNumOpenOutputs(), 0);
-        EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
-    }
+    FirmwareReboot() : UpdateFixture (40 * 28 + 5) {}
 };
 } // namespace
 
@@ -81,10 +35,10 @@ TEST_F (FirmwareReboot, ALoaderSlowerThanTheFiveSecondWaitIsFoundByALaterSearch)
     EXPECT_TRUE (instrument->getProtocolViolations().isEmpty())
         << instrument->getProtocolViolations().joinIntoString ("; ");
 
-    const auto reboots = rebootMessages();
+    const auto reboots = rebootMessageTimes();
     ASSERT_EQ (reboots.size(), 1u);
     std::vector<double> afterReboot;
-    for (auto t : identityRequests())
+    for (auto t : identityRequestTimes())
         if (t > reboots[0])
             afterReboot.push_back (t - reboots[0]);
 

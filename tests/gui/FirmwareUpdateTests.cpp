@@ -1,4 +1,4 @@
-#include "FirmwareTestSupport.h"
+#include "UpdateFixture.h"
 #include "firmware/HWUpdater.h"
 #include "platform/ScriptedDesktopServices.h"
 
@@ -48,26 +48,14 @@ private:
     }
 };
 
-class FirmwareUpdate : public ::testing::Test
+class FirmwareUpdate : public UpdateFixture
 {
 protected:
-    juce::TemporaryFile folder;
-    juce::File dir;
-    juce::File firmware;
-    juce::MemoryBlock payload;
-    VirtualMidiService service;
-    std::unique_ptr<SimulatedZelphoran> instrument;
-    ScriptedDesktopServices boxes;
+    FirmwareUpdate() : UpdateFixture (300 * 28 + 11) {}
 
     void SetUp() override
     {
-        ASSERT_TRUE ((dir = folder.getFile()).createDirectory());
-        firmware = dir.getChildFile (firmwareName);
-        payload = makeImage (300 * 28 + 11);
-        writeFirmwareFile (firmware, payload);
-
-        MidiService::setCurrent (&service);
-        instrument = std::make_unique<SimulatedZelphoran> (service);
+        UpdateFixture::SetUp();
         instrument->setRebootDelayMs (1000);
     }
 
@@ -76,39 +64,11 @@ protected:
         // Whatever the update did, it spoke the loader's protocol as the instrument defines it.
         EXPECT_TRUE (instrument->getProtocolViolations().isEmpty())
             << instrument->getProtocolViolations().joinIntoString ("; ");
-        instrument.reset();
-        MidiService::setCurrent (nullptr);
-        dir.deleteRecursively();
+        UpdateFixture::TearDown();
     }
 
-    int countReceived (std::function<bool (const std::vector<unsigned char>&)> matches) const
-    {
-        int n = 0;
-        for (auto& m : instrument->getReceived())
-            n += matches (bytesOf (m)) ? 1 : 0;
-        return n;
-    }
-
-    int rebootMessages() const
-    {
-        const std::vector<unsigned char> reboot { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
-        return countReceived ([&] (auto& b) { return b == reboot; });
-    }
-
-    int identityRequests() const
-    {
-        const std::vector<unsigned char> request { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
-        return countReceived ([&] (auto& b) { return b == request; });
-    }
-
-    void expectNoPortOpen()
-    {
-        EXPECT_EQ (HWUpdater::mInput, nullptr);
-        EXPECT_EQ (HWUpdater::mOutput, nullptr);
-        EXPECT_EQ (service.getNumOpenInputs(), 0);
-        EXPECT_EQ (service.getNumOpenOutputs(), 0);
-        EXPECT_FALSE (HWUpdater::mUpdater.IsUpdating());
-    }
+    int rebootMessages() const { return (int) rebootMessageTimes().size(); }
+    int identityRequests() const { return (int) identityRequestTimes().size(); }
 
     void expectOneBox (MessageIcon icon, const juce::String& title, const juce::String& message)
     {

@@ -13,20 +13,7 @@
 
 namespace
 {
-juce::Image picture (const juce::String& file)
-{
-    for (int i = 0; i < ZelphoranArt::namedResourceListSize; ++i)
-    {
-        if (file == ZelphoranArt::originalFilenames[i])
-        {
-            int size = 0;
-            const char* data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[i], size);
-            return UiTest::decode (data, size);
-        }
-    }
-
-    return {};
-}
+juce::Image picture (const juce::String& file) { return UiTest::embeddedPicture (file); }
 
 TEST (UiHighDensityWindow, LeavesAScreenshotOfEachTabAtScaleTwo)
 {

@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "ZelphoranArt.h"
+
 namespace
 {
 const char* const markerText = "\x01ui-test-marker";
@@ -60,6 +62,21 @@ bool pumpUntil (const std::function<bool()>& condition)
 juce::Image decode (const char* data, int size)
 {
     return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+}
+
+juce::Image embeddedPicture (const juce::String& file)
+{
+    for (int i = 0; i < ZelphoranArt::namedResourceListSize; ++i)
+    {
+        if (file == ZelphoranArt::originalFilenames[i])
+        {
+            int size = 0;
+            const char* data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[i], size);
+            return decode (data, size);
+        }
+    }
+
+    return {};
 }
 
 bool samePixels (const juce::Image& a, const juce::Image& b)

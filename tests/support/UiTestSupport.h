@@ -41,6 +41,10 @@ bool pumpUntil (const std::function<bool()>& condition);
 /** Decodes embedded picture bytes afresh, without the image cache. */
 juce::Image decode (const char* data, int size);
 
+/** The embedded picture of this resource file ("knob171@2x.png"), decoded afresh;
+    invalid when there is none. */
+juce::Image embeddedPicture (const juce::String& file);
+
 /** True if both images have the same size and the same pixels. */
 bool samePixels (const juce::Image& a, const juce::Image& b);
 

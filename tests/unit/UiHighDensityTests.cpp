@@ -21,21 +21,7 @@
 
 namespace
 {
-/** The embedded picture of the file, decoded afresh. */
-juce::Image picture (const juce::String& file)
-{
-    for (int i = 0; i < ZelphoranArt::namedResourceListSize; ++i)
-    {
-        if (file == ZelphoranArt::originalFilenames[i])
-        {
-            int size = 0;
-            const char* data = ZelphoranArt::getNamedResource (ZelphoranArt::namedResourceList[i], size);
-            return UiTest::decode (data, size);
-        }
-    }
-
-    return {};
-}
+juce::Image picture (const juce::String& file) { return UiTest::embeddedPicture (file); }
 
 /** What the component draws (with its children) at the scale, in device pixels. */
 juce::Image drawn (juce::Component& c, float scale, juce::Rectangle<int> area = {})
