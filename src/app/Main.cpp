@@ -2,6 +2,7 @@
 // standard application entry with the process arguments.
 
 #include "InstanceChannel.h"
+#include "QuitSignals.h"
 #include "zelphoranEditorApplication.h"
 
 static juce::JUCEApplicationBase* createZelphoranApplication()
@@ -33,5 +34,6 @@ int runApplication (int argc, char* argv[])
         return 0;
 
     InstanceChannel::enabled = true;
+    QuitSignals::enabled = true;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

@@ -1,6 +1,7 @@
 #include "zelphoranEditorApplication.h"
 
 #include "InstanceChannel.h"
+#include "QuitSignals.h"
 #include "firmware/HWUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
@@ -51,12 +52,17 @@ zelphoranEditorApplication::zelphoranEditorApplication()
 
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
+
+    // Here rather than in initialise: a signal during the start-up must already be ours.
+    if (QuitSignals::enabled)
+        mQuitSignals = std::make_unique<QuitSignals> ([this] { systemRequestedQuit(); });
 }
 
 zelphoranEditorApplication::~zelphoranEditorApplication()
 {
     // shutdown() has closed the connection; make sure of it when it was never called.
     disconnectHardware();
+    mQuitSignals.reset();
     mMainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -265,15 +271,13 @@ void zelphoranEditorApplication::updateInterface()
 //==============================================================================
 void zelphoranEditorApplication::actionListenerCallback (const juce::String& message)
 {
-    // Nothing new starts once the program is closing. A search or an update asked
-    // for while another search, settings read or update runs (a double click, a
-    // click queued on a slow machine) is dropped: two of them would share the
-    // detector's results and the ports.
-    if (QuitRequest::isPending())
-        return;
-
+    // No search or update starts once the program is closing, nor while another
+    // search, settings read or update runs (a double click, a click queued on a slow
+    // machine): two of them would share the detector's results and the ports. A
+    // setting clicked just before the close is still sent: the panel shows it, so the
+    // instrument must have it before the ports close.
     const bool searchOrUpdate = message.startsWith ("COMI ") || message.startsWith ("FIRM ");
-    if (searchOrUpdate && mBusyDepth > 0)
+    if (searchOrUpdate && (QuitRequest::isPending() || mBusyDepth > 0))
         return;
 
     const BusyScope busy (*this);

@@ -11,6 +11,7 @@
 
 class MainAppWindow;
 class InstanceChannel;
+class QuitSignals;
 class PanelLookAndFeel;
 
 /**
@@ -89,6 +90,8 @@ private:
     juce::uint32 mConnectionSerial = 0;
 
     std::unique_ptr<InstanceChannel> mInstanceChannel;
+    // Ctrl-C, SIGTERM and SIGHUP taken as the close button.
+    std::unique_ptr<QuitSignals> mQuitSignals;
     // The look of the message boxes and progress windows: lives longer than any of them.
     std::unique_ptr<PanelLookAndFeel> mLookAndFeel;
 

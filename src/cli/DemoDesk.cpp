@@ -1,5 +1,7 @@
 #include "DemoDesk.h"
 
+#include "FileOutput.h"
+
 #include "protocol/SettingTable.h"
 
 DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
@@ -31,14 +33,18 @@ DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
 
 DemoDesk::~DemoDesk()
 {
+    instrument.reset();
+    synthesizer.reset();
+    keyboard.reset();
+}
+
+bool DemoDesk::finish (juce::String& error)
+{
     // A completed upload: the person at the desk restarts the instrument, as the tool asks.
     if (instrument->isUploadComplete() && instrument->getMode() == SimulatedZelphoran::Mode::loader)
         instrument->restart();
 
-    save();
-    instrument.reset();
-    synthesizer.reset();
-    keyboard.reset();
+    return save (error);
 }
 
 juce::File DemoDesk::defaultStateFile()
@@ -52,11 +58,24 @@ juce::File DemoDesk::defaultStateFile()
 
 void DemoDesk::load()
 {
-    // A state file that cannot be read is a new instrument, not an error.
-    const auto state = juce::JSON::parse (stateFile);
+    // No state yet: a new instrument. A state that cannot be read: a new instrument
+    // too, but the person is told, since the state they left is lost.
+    if (! stateFile.exists())
+        return;
+
+    juce::var state;
+    if (stateFile.isDirectory())
+        loadProblem = "it is a folder";
+    else if (const auto parsed = juce::JSON::parse (stateFile.loadFileAsString(), state); parsed.failed())
+        loadProblem = parsed.getErrorMessage();
+
     auto* object = state.getDynamicObject();
     if (object == nullptr)
+    {
+        if (loadProblem.isEmpty())
+            loadProblem = "it holds no state";
         return;
+    }
 
     if (auto* settings = object->getProperty ("settings").getDynamicObject())
         for (auto& s : SettingTable::all())
@@ -73,7 +92,7 @@ void DemoDesk::load()
         instrument->startInLoader();
 }
 
-bool DemoDesk::save() const
+bool DemoDesk::save (juce::String& error) const
 {
     auto settings = std::make_unique<juce::DynamicObject>();
     for (auto& s : SettingTable::all())
@@ -86,11 +105,14 @@ bool DemoDesk::save() const
     const auto mode = instrument->getMode();
     state->setProperty ("inLoader", mode == SimulatedZelphoran::Mode::loader || mode == SimulatedZelphoran::Mode::rebooting);
 
-    if (! stateFile.getParentDirectory().createDirectory())
+    if (const auto made = stateFile.getParentDirectory().createDirectory(); made.failed())
+    {
+        error = made.getErrorMessage();
         return false;
+    }
 
-    juce::TemporaryFile temporary (stateFile);
-    if (! temporary.getFile().replaceWithText (juce::JSON::toString (juce::var (state.release()))))
-        return false;
-    return temporary.overwriteTargetFileWithTemporary();
+    // Replaced whole or not at all.
+    FileOutput output;
+    const auto text = juce::JSON::toString (juce::var (state.release()));
+    return output.open (stateFile.getFullPathName(), error) && output.write (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
 }

@@ -18,7 +18,7 @@ class DemoDesk final
 public:
     /** Plugs everything in and loads the instrument's state from the file, if any. */
     explicit DemoDesk (const juce::File& stateFile);
-    /** Saves the instrument's state and unplugs everything. */
+    /** Unplugs everything; the state is kept only by finish(). */
     ~DemoDesk();
 
     VirtualMidiService& getService() noexcept { return service; }
@@ -27,11 +27,21 @@ public:
     /** $XDG_STATE_HOME/zelphoran/demo-instrument.json, or under ~/.local/state. */
     static juce::File defaultStateFile();
 
-    /** Writes the instrument's state now. */
-    bool save() const;
+    /** Writes the instrument's state now; false with the reason. */
+    bool save (juce::String& error) const;
+
+    /** The end of a run: the instrument restarted if an upload completed (as the
+        person at the desk does), then its state saved; false with the reason. */
+    bool finish (juce::String& error);
+
+    /** Why the state file could not be read (empty when it was, or there was none):
+        the instrument then starts from its defaults. */
+    const juce::String& getLoadProblem() const noexcept { return loadProblem; }
 
 private:
     void load();
+
+    juce::String loadProblem;
 
     juce::File stateFile;
     VirtualMidiService service;

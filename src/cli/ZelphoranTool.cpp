@@ -1,6 +1,8 @@
 #include "ZelphoranTool.h"
 
 #include "DemoDesk.h"
+#include "DemoStateLock.h"
+#include "FileOutput.h"
 #include "MessageDecoder.h"
 #include "SettingsFile.h"
 #include "container/FirmwareKey.h"
@@ -11,6 +13,7 @@
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace
@@ -26,15 +29,18 @@ const char* const usage =
     "                           its firmware or its loader\n"
     "  get [SETTING...]         prints settings, all nine by default, one NAME=VALUE line each\n"
     "  set SETTING=VALUE...     writes settings\n"
-    "  backup FILE.syx          saves the nine settings as a SysEx file\n"
+    "  backup FILE.syx          saves the nine settings as a SysEx file (-: standard output)\n"
     "  restore FILE.syx         checks every frame of the file, sends them, reads the nine settings\n"
-    "                           back and compares\n"
+    "                           back and compares (-: standard input)\n"
     "  update [FILE.zfw]        updates the firmware (default: the file beside the program)\n"
     "  monitor                  prints every MIDI message from the instrument, decoded, until Ctrl-C\n"
     "  help [COMMAND]\n"
-    "options:\n"
+    "options (anywhere on the line; -- ends them):\n"
     "  --demo   runs against a simulated instrument, which keeps its state between runs\n"
-    "  --json   one JSON document for list, detect and get\n";
+    "  --json   one JSON document for list, detect and get\n"
+    "  --help   this text, or a command's own\n"
+    "exit status: 0 done, 1 the instrument was not found or did not answer, or a file or the output\n"
+    "could not be written, 2 bad arguments or a bad file, 130 interrupted (129 hang-up, 143 terminated)\n";
 
 juce::String settingsHelp()
 {
@@ -155,7 +161,6 @@ public:
 
     void showMessageBox (MessageIcon icon, const juce::String& title, const juce::String& message) override
     {
-        titles.add (title);
         const auto line = title + ": " + message.replaceCharacters ("\r\n", "  ").trim() + "\n";
         if (icon == MessageIcon::info)
             context.out (line);
@@ -170,8 +175,6 @@ public:
     }
 
     bool launchInDefaultBrowser (const juce::URL&) override { return false; }
-
-    juce::StringArray titles;
 
 private:
     Context& context;
@@ -198,6 +201,9 @@ public:
             juce::Thread::sleep (10);
     }
 
+    /** How far the upload got, 0..1. */
+    double lastProgress = 0.0;
+
     void followUpload (LPC23XXUpdater& updater) override
     {
         context.out ("Uploading the firmware: do not unplug or power off the Zelphoran.\n");
@@ -219,6 +225,7 @@ public:
 private:
     void show (double progress, double elapsedMs, int& lastTenth)
     {
+        lastProgress = progress;
         const int percent = juce::jlimit (0, 100, (int) std::floor (progress * 100.0));
 
         if (! context.outputIsTerminal)
@@ -346,6 +353,13 @@ public:
             const int value = s->valueFor (a.fromFirstOccurrenceOf ("=", false, false));
             if (value < 0)
                 return bad ("'" + a + "': " + s->name + " takes " + s->words().joinIntoString (", "));
+
+            // A setting named twice: the last value wins, as in a settings file.
+            if (auto it = std::find (settings.begin(), settings.end(), s); it != settings.end())
+            {
+                values[(size_t) (it - settings.begin())] = (unsigned char) value;
+                continue;
+            }
             settings.push_back (s);
             values.push_back ((unsigned char) value);
         }
@@ -364,9 +378,18 @@ public:
     {
         if (path.isEmpty())
             return bad ("backup needs the file to write (FILE.syx)");
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-        if (file.isDirectory())
+        if (path != "-" && juce::File::getCurrentWorkingDirectory().getChildFile (path).isDirectory())
             return bad (path + " is a folder");
+        if (path == "-" && context.outputIsTerminal)
+            return bad ("backup - writes SysEx bytes to the standard output, which is a terminal: "
+                        "redirect it or name a file");
+
+        // Before the instrument is asked anything: a file that cannot be written is
+        // known now, not after the read.
+        FileOutput output;
+        juce::String error;
+        if (! output.open (path, error))
+            return cannotWrite (path, error);
 
         const auto all = allSettings();
         std::vector<unsigned char> values;
@@ -380,12 +403,11 @@ public:
             data.append (frame.data(), frame.size());
         }
 
-        // Through a temporary file, so that a failed write leaves an older backup whole.
-        juce::TemporaryFile temporary (file);
-        if (! temporary.getFile().replaceWithData (data.getData(), data.getSize()) || ! temporary.overwriteTargetFileWithTemporary())
-            return bad ("cannot write " + file.getFullPathName());
+        if (! output.write (data.getData(), data.getSize(), error))
+            return cannotWrite (output.describe(), error);
 
-        context.out ("Saved the nine settings to " + file.getFullPathName() + "\n");
+        if (! output.isStandardOutput())
+            context.out ("Saved the nine settings to " + output.describe() + "\n");
         return done;
     }
 
@@ -393,16 +415,18 @@ public:
     {
         if (path.isEmpty())
             return bad ("restore needs the settings file (FILE.syx)");
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        const auto name = path == "-" ? juce::String ("the standard input") : path;
         juce::MemoryBlock data;
-        if (! file.existsAsFile() || ! file.loadFileAsData (data))
-            return bad ("cannot read " + file.getFullPathName());
+        juce::String error;
+        if (! readWholeFile (path, data, error))
+            return bad ("cannot read " + name + ": " + error);
 
         // Every frame is checked before anything is sent.
         std::vector<SettingsFile::Frame> frames;
         juce::String problem;
         if (! SettingsFile::parse (data, frames, problem))
-            return bad (file.getFileName() + ": " + problem);
+            return bad ((path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName())
+                        + ": " + problem);
 
         Session session;
         if (! find (session, false))
@@ -439,23 +463,45 @@ public:
         ConsoleBoxes boxes (context);
         ConsoleFront front (context, payloadBytes);
 
-        const bool updated = HWUpdater::runUpdate (&file, front);
+        const auto outcome = HWUpdater::runUpdate (&file, front);
 
-        if (QuitRequest::isPending())
+        using Ending = HWUpdater::Outcome::Ending;
+        switch (outcome.ending)
         {
-            context.err ("zelphoran: interrupted: the update was given up and the Zelphoran waits in its firmware loader; "
-                         "run `zelphoran update` again to finish it\n");
-            return interrupted;
-        }
-
-        if (updated)
-            return done;
-
-        // The file's own problems are bad input; the rest is the instrument.
-        for (auto& title : boxes.titles)
-            if (title == "Firmware file missing" || title == "Checking error" || title == "Loading error")
+            case Ending::completed:
+                return done;
+            case Ending::interrupted:
+                context.err ("zelphoran: interrupted " + whereInterrupted (outcome.reached, front.lastProgress) + "\n");
+                return interrupted;
+            case Ending::fileMissing:
+            case Ending::fileRejected:
                 return badInput;
+            case Ending::notFound:
+            case Ending::uploadFailed:
+                break;
+        }
         return notFound;
+    }
+
+    /** What an interrupted update leaves behind, by the stage it reached. */
+    static juce::String whereInterrupted (HWUpdater::Outcome::Stage stage, double progress)
+    {
+        const juce::String again = "run `zelphoran update` again to finish the job";
+        using Stage = HWUpdater::Outcome::Stage;
+        switch (stage)
+        {
+            case Stage::notStarted:
+                return "before the update began: nothing was sent, and the Zelphoran was left as it was";
+            case Stage::restarting:
+                return "while the Zelphoran was restarting into its firmware loader: it comes up there and waits; " + again;
+            case Stage::inLoader:
+                return "before the upload began: the Zelphoran waits in its firmware loader; " + again;
+            case Stage::uploading:
+            case Stage::complete:
+                break;
+        }
+        return "during the upload, at " + juce::String ((int) std::floor (progress * 100.0))
+               + "%: the update was given up and the Zelphoran waits in its firmware loader; " + again;
     }
 
     int monitor()
@@ -577,6 +623,12 @@ private:
         return s.takes (value) ? s.wordFor (value) : juce::String ((int) value);
     }
 
+    int cannotWrite (const juce::String& name, const juce::String& reason)
+    {
+        context.err ("zelphoran: cannot write " + name + ": " + reason + "\n");
+        return failed;
+    }
+
     int bad (const juce::String& message)
     {
         context.err ("zelphoran: " + message + "\n");
@@ -630,23 +682,33 @@ struct ScopedService
 
 int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
 {
-    bool demo = false, json = false;
+    // Options may stand anywhere on the line; "--" ends them, and "-" alone is a file
+    // (the standard output or input).
+    bool demo = false, json = false, help = false, optionsEnded = false;
     juce::StringArray rest;
     for (auto& a : arguments)
     {
-        if (rest.isEmpty() && a == "--demo")
+        if (optionsEnded || a == "-" || ! a.startsWith ("-"))
+            rest.add (a);
+        else if (a == "--")
+            optionsEnded = true;
+        else if (a == "--demo")
             demo = true;
-        else if (rest.isEmpty() && a == "--json")
+        else if (a == "--json")
             json = true;
-        else if (rest.isEmpty() && (a == "--help" || a == "-h"))
-            rest.add ("help");
-        else if (rest.isEmpty() && a.startsWith ("-"))
+        else if (a == "--help" || a == "-h")
+            help = true;
+        else
         {
             context.err ("zelphoran: unknown option " + a + " (see zelphoran help)\n");
             return badInput;
         }
-        else
-            rest.add (a);
+    }
+
+    if (help)
+    {
+        context.out (commandHelp (rest[0] == "help" ? rest[1] : rest[0]));
+        return done;
     }
 
     if (rest.isEmpty())
@@ -680,19 +742,67 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
     }
 
     const QuietDetector quiet;
+    std::unique_ptr<DemoStateLock> stateLock;
     std::unique_ptr<DemoDesk> desk;
+    juce::File stateFile;
     if (demo)
-        desk = std::make_unique<DemoDesk> (context.demoStateFile == juce::File() ? DemoDesk::defaultStateFile()
-                                                                                 : context.demoStateFile);
+    {
+        stateFile = context.demoStateFile == juce::File() ? DemoDesk::defaultStateFile() : context.demoStateFile;
+
+        // One run at a time on the simulated instrument: its state is read now and
+        // written at the end.
+        stateLock = std::make_unique<DemoStateLock> (stateFile);
+        juce::String error;
+        const bool locked = stateLock->acquire (
+            [&] { context.err ("zelphoran: another `zelphoran --demo` is using the simulated instrument; waiting for it "
+                               "to end (Ctrl-C gives up)\n"); },
+            [] { return QuitRequest::isPending(); }, error);
+        if (! locked)
+        {
+            if (QuitRequest::isPending())
+                return interrupted;
+            context.err ("zelphoran: the simulated instrument's state cannot be kept in "
+                         + stateFile.getParentDirectory().getFullPathName() + ": " + error + "\n");
+            return failed;
+        }
+
+        if (stateFile.isDirectory())
+        {
+            context.err ("zelphoran: the simulated instrument's state cannot be kept in " + stateFile.getFullPathName()
+                         + ": " + FileOutput::reason (EISDIR) + "\n");
+            return failed;
+        }
+
+        desk = std::make_unique<DemoDesk> (stateFile);
+        if (desk->getLoadProblem().isNotEmpty())
+            context.err ("zelphoran: the simulated instrument's state in " + stateFile.getFullPathName()
+                         + " could not be read (" + desk->getLoadProblem() + "); it starts afresh\n");
+    }
     const ScopedService service (desk != nullptr ? &desk->getService() : context.midi);
 
-    Tool tool (context, json);
-    if (command == "list")    return tool.list();
-    if (command == "detect")  return tool.detect();
-    if (command == "get")     return tool.get (args);
-    if (command == "set")     return tool.set (args);
-    if (command == "backup")  return tool.backup (args[0]);
-    if (command == "restore") return tool.restore (args[0]);
-    if (command == "update")  return tool.update (args[0]);
-    return tool.monitor();
+    int status = failed;
+    {
+        Tool tool (context, json);
+        if (command == "list")         status = tool.list();
+        else if (command == "detect")  status = tool.detect();
+        else if (command == "get")     status = tool.get (args);
+        else if (command == "set")     status = tool.set (args);
+        else if (command == "backup")  status = tool.backup (args[0]);
+        else if (command == "restore") status = tool.restore (args[0]);
+        else if (command == "update")  status = tool.update (args[0]);
+        else                           status = tool.monitor();
+    }
+
+    if (desk != nullptr)
+    {
+        juce::String error;
+        if (! desk->finish (error))
+        {
+            context.err ("zelphoran: the simulated instrument's state could not be saved in " + stateFile.getFullPathName()
+                         + ": " + error + "; the next run will not find it as this one left it\n");
+            if (status == done)
+                status = failed;
+        }
+    }
+    return status;
 }

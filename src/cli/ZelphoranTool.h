@@ -11,8 +11,10 @@
     update without a window, for scripts, settings files and machines without a
     screen.
 
-    Exit status: 0 done, 1 the instrument was not found or did not answer, 2 bad
-    arguments or a bad file, 130 interrupted.
+    Exit status: 0 done, 1 the instrument was not found or did not answer, or a
+    file or the output could not be written, 2 bad arguments or a bad file, 130
+    interrupted (the program's entry gives 128 + the signal's number for a hang-up
+    or a termination).
 */
 namespace ZelphoranTool
 {
@@ -20,6 +22,7 @@ namespace ZelphoranTool
     {
         done = 0,
         notFound = 1,
+        failed = 1,
         badInput = 2,
         interrupted = 130
     };

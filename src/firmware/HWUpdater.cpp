@@ -14,6 +14,7 @@ HWUpdater::MidiCallback HWUpdater::mCallBack;
 std::unique_ptr<MidiInputPort> HWUpdater::mInput;
 std::unique_ptr<MidiOutputPort> HWUpdater::mOutput;
 HWUpdater::Front* HWUpdater::mFront = nullptr;
+HWUpdater::Outcome::Stage HWUpdater::mStage = HWUpdater::Outcome::Stage::notStarted;
 
 const char* const HWUpdater::givenUpMessage =
     "The firmware was not completely transferred, and the Zelphoran stays in its firmware loader, "
@@ -56,6 +57,7 @@ bool HWUpdater::prepareHardware()
 
     if (findInstrument (front))
     {
+        mStage = Outcome::Stage::restarting;
         mUpdater.Reboot (mOutput.get());
         closePorts();
 
@@ -65,7 +67,10 @@ bool HWUpdater::prepareHardware()
             HWDetector::setLookedAfterMember (0x01, 0x03);
 
             if (findInstrument (front))
+            {
+                mStage = Outcome::Stage::inLoader;
                 return true;
+            }
 
             closePorts();
         }
@@ -76,18 +81,36 @@ bool HWUpdater::prepareHardware()
     closePorts();
 
     // An instrument already in its loader: a given-up update left it there.
+    if (QuitRequest::isPending())
+        return false;
+
     HWDetector::setLookedAfterMember (0x01, 0x03);
     if (findInstrument (front))
+    {
+        mStage = Outcome::Stage::inLoader;
         return true;
+    }
 
     closePorts();
     return false;
 }
 
-bool HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
+HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
 {
+    using Stage = Outcome::Stage;
+    using Ending = Outcome::Ending;
+
+    mStage = Stage::notStarted;
+    auto outcome = [] (Ending ending)
+    {
+        Outcome o;
+        o.reached = mStage;
+        o.ending = QuitRequest::isPending() && ending != Ending::completed ? Ending::interrupted : ending;
+        return o;
+    };
+
     if (firmwareFile == nullptr)
-        return false;
+        return outcome (Ending::fileMissing);
 
     // The steps below reach the front through prepareHardware, which takes no arguments.
     struct ScopedFront
@@ -106,27 +129,30 @@ bool HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
                                                        + "\" was not found in the folder \""
                                                        + firmwareFile->getParentDirectory().getFullPathName()
                                                        + "\". Place it beside the program and try again.");
-        return false;
+        return outcome (Ending::fileMissing);
     }
 
     CryptedFile container (firmwareFile->getFullPathName(), FirmwareKey::getKey());
     auto* stream = container.getCryptedInputStream();
     if (stream == nullptr)
-        return false;
+        return outcome (Ending::fileRejected);
 
     if (! prepareHardware())
     {
         DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
                                                    "Unable to prepare the zelphoran for update.\n"
                                                    "Please check your connections.");
-        return false;
+        return outcome (Ending::notFound);
     }
 
     // Closing the program while the instrument was being prepared: it waits in its
     // loader, as after a cancelled upload.
     const bool started = ! QuitRequest::isPending() && mUpdater.StartUpdate (mOutput.get(), stream);
     if (started)
+    {
+        mStage = Stage::uploading;
         front.followUpload (mUpdater);
+    }
 
     // Cancelled, or the front stopped following for another reason: the worker must be gone
     // before the port it sends through and the stream it reads.
@@ -137,11 +163,12 @@ bool HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
     {
         DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
                                                    givenUpMessage);
-        return false;
+        return outcome (Ending::uploadFailed);
     }
 
+    mStage = Stage::complete;
     DesktopServices::current().showMessageBox (MessageIcon::info, "Firmware update: complete",
                                                "The firmware has been successfully updated!\n"
                                                " Please reboot your Zelphoran, then only press OK.");
-    return true;
+    return outcome (Ending::completed);
 }

@@ -43,6 +43,35 @@ public:
         virtual void followUpload (LPC23XXUpdater& updater) = 0;
     };
 
+    /** How far an update got and how it ended, for a program to tell the person
+        what the instrument is doing now. */
+    struct Outcome
+    {
+        enum class Stage
+        {
+            notStarted,   // nothing was sent: the instrument runs as it did
+            restarting,   // told to restart into its firmware loader, not yet found there
+            inLoader,     // found in its loader, the upload not begun
+            uploading,    // the upload began: the instrument waits in its loader unless it completed
+            complete      // the whole image was acknowledged
+        };
+
+        enum class Ending
+        {
+            completed,
+            fileMissing,      // no firmware file
+            fileRejected,     // the firmware file could not be read or is not one
+            notFound,         // no instrument, or none in its loader after the restart
+            uploadFailed,     // the instrument stopped acknowledging, or went away
+            interrupted       // the person ended the program
+        };
+
+        Stage reached = Stage::notStarted;
+        Ending ending = Ending::notFound;
+
+        bool completed() const noexcept { return ending == Ending::completed; }
+    };
+
     HWUpdater() = delete;
 
     /** Runs the update with the firmware file behind the editor's windows, on the
@@ -51,7 +80,7 @@ public:
     static bool Update (juce::File* firmwareFile);
 
     /** The same update with another front; boxes go through DesktopServices. */
-    static bool runUpdate (juce::File* firmwareFile, Front& front);
+    static Outcome runUpdate (juce::File* firmwareFile, Front& front);
 
     /** Brings the instrument into its firmware loader and leaves its ports open in
         mInput and mOutput; false, with both closed, if it cannot be found there. */
@@ -69,4 +98,5 @@ private:
     static void closePorts();
 
     static Front* mFront;   // the front of the update in progress
+    static Outcome::Stage mStage;   // how far the update in progress got
 };

@@ -55,5 +55,5 @@ public:
 bool HWUpdater::Update (juce::File* firmwareFile)
 {
     WindowFront front;
-    return runUpdate (firmwareFile, front);
+    return runUpdate (firmwareFile, front).completed();
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace DesktopTest;
 
 namespace
@@ -16,14 +18,19 @@ const juce::String mainTitle ("Zelphoran Connection");
 /** Closes the main window through the window manager and waits for the program to
     end; the bound is the time the step takes to reach its next safe point, with room
     for a loaded machine. */
-void closeAndExpectCleanExit (DemoProcess& demo, int boundMs = 10000)
+void expectCleanExit (DemoProcess& demo, int boundMs = 10000)
 {
-    ASSERT_TRUE (demo.closeWindow (mainTitle));
     ASSERT_TRUE (demo.waitForExit (boundMs)) << demo.output();
     EXPECT_EQ (demo.exitCode(), 0u) << demo.output();
     EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
     // No window manager makes JUCE print BadAtom errors by the hundred; with one there are none.
     EXPECT_FALSE (demo.output().contains ("BadAtom")) << demo.output();
+}
+
+void closeAndExpectCleanExit (DemoProcess& demo, int boundMs = 10000)
+{
+    ASSERT_TRUE (demo.closeWindow (mainTitle));
+    expectCleanExit (demo, boundMs);
 }
 
 /** Accepts the start-up offer to update the outdated firmware with the Return key,
@@ -81,3 +88,51 @@ TEST (DesktopClose, DuringTheUpdateCompleteBox)
 
     closeAndExpectCleanExit (demo);
 }
+
+//==============================================================================
+// Ctrl-C in the terminal, a desktop's SIGTERM at logout and SIGHUP from a closed
+// terminal take the close button's road: the same clean end, status 0.
+class SignalDuring : public ::testing::TestWithParam<int>
+{
+protected:
+    void signalAndExpectCleanExit (DemoProcess& demo)
+    {
+        ASSERT_TRUE (demo.sendSignal (GetParam()));
+        expectCleanExit (demo);
+    }
+};
+
+TEST_P (SignalDuring, TheStartUpSearch)
+{
+    DemoProcess demo ("signal-" + juce::String (GetParam()) + "-during-search.log");
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.findWindow ("Checking connection with Zelphoran synthesizer", 15000).isNotEmpty());
+
+    signalAndExpectCleanExit (demo);
+}
+
+TEST_P (SignalDuring, TheRetryBox)
+{
+    DemoProcess demo ("signal-" + juce::String (GetParam()) + "-during-retry-box.log", { "--unplugged" });
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.findWindow ("No instrument found", 30000).isNotEmpty());
+
+    signalAndExpectCleanExit (demo);
+}
+
+TEST_P (SignalDuring, TheFirmwareUpload)
+{
+    DemoProcess demo ("signal-" + juce::String (GetParam()) + "-during-upload.log", { "--outdated" });
+    ASSERT_TRUE (demo.started());
+    acceptUpdateOffer (demo);
+    ASSERT_TRUE (demo.findWindow ("Firmware update:", 60000).isNotEmpty()) << demo.output();
+
+    signalAndExpectCleanExit (demo);
+    EXPECT_TRUE (demo.output().contains ("the instrument waits in its firmware loader")) << demo.output();
+}
+
+INSTANTIATE_TEST_SUITE_P (DesktopClose, SignalDuring, ::testing::Values (SIGINT, SIGTERM, SIGHUP),
+                          [] (const ::testing::TestParamInfo<int>& param)
+                          {
+                              return param.param == SIGINT ? "SIGINT" : param.param == SIGTERM ? "SIGTERM" : "SIGHUP";
+                          });

@@ -218,3 +218,25 @@ TEST_F (AppFixture, ASecondConnectQueuedDuringASearchIsDroppedAndTheInstrumentsP
     app->actionListenerCallback ("LFO  0");
     EXPECT_TRUE (FirmwareTest::waitUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 0; }, 2000));
 }
+
+TEST_F (Quitting, ASettingClickedJustBeforeTheCloseStillReachesTheInstrument)
+{
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::lfoRetrig, 0);
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.clearReceived();
+
+    // The click's message waits in the queue when the close comes.
+    UiTest::click (*UiTest::onlyButton (*UiTest::find<GUILFO> (window())));
+    closeWindow();
+    EXPECT_EQ (quits, 1);
+
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
+
+    // A search or an update is not started any more.
+    app->actionListenerCallback ("COMI ");
+    app->actionListenerCallback ("FIRM ");
+    EXPECT_EQ (identityRequests(), 0);
+    EXPECT_TRUE (desktop.boxes.empty());
+}

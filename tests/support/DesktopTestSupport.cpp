@@ -1,5 +1,7 @@
 #include "DesktopTestSupport.h"
 
+#include <csignal>
+
 namespace DesktopTest
 {
 juce::String run (const juce::StringArray& command)
@@ -125,6 +127,12 @@ juce::String DemoProcess::findWindow (const juce::String& title, int timeoutMs)
 bool DemoProcess::closeWindow (const juce::String& title)
 {
     return closeWithWindowManager (findWindow (title, 5000));
+}
+
+bool DemoProcess::sendSignal (int signalNumber)
+{
+    const int id = processId();
+    return id != 0 && ::kill (id, signalNumber) == 0;
 }
 
 bool DemoProcess::waitForLine (const juce::String& text, int timeoutMs) const

@@ -56,6 +56,8 @@ public:
     juce::String findWindow (const juce::String& title, int timeoutMs);
     /** Closes the window of this program with this title through the window manager. */
     bool closeWindow (const juce::String& title);
+    /** Sends the program a signal, as a terminal or a desktop does. */
+    bool sendSignal (int signalNumber);
 
     const juce::File log;
 

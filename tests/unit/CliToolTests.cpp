@@ -200,6 +200,14 @@ TEST_F (CliTool, BadArgumentsEndWithStatusTwoAndOneLine)
     EXPECT_TRUE (out.contains ("velocity-curve") && out.contains ("logarithmic")) << out;
 }
 
+TEST_F (CliTool, ABackupThatCannotBeWrittenIsRefusedBeforeTheInstrumentIsAsked)
+{
+    const auto target = folder.getFile().getChildFile ("no-such-folder/mine.syx");
+    EXPECT_EQ (run ("backup " + target.getFullPathName()), 1);
+    EXPECT_EQ (err, "zelphoran: cannot write " + target.getFullPathName() + ": No such file or directory\n");
+    EXPECT_TRUE (instrument->getReceived().empty());
+}
+
 TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
 {
     instrument->setSilent (true);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/**
+    One `zelphoran --demo` run at a time on the simulated instrument's state: a lock
+    file beside the state file, held from before the state is read until after it
+    was written. Two runs started together would otherwise each load the old state
+    and the last to end would write back its own, losing the other's change.
+*/
+class DemoStateLock final
+{
+public:
+    explicit DemoStateLock (const juce::File& stateFile);
+    /** Releases the lock. */
+    ~DemoStateLock();
+
+    /**
+        Takes the lock, waiting while another run holds it; after a short wait it
+        calls onWaiting once, so that the person knows why nothing happens. Gives up
+        when shouldStop returns true (Ctrl-C). False with the system's reason when
+        the state's folder or lock file cannot be made.
+    */
+    bool acquire (const std::function<void()>& onWaiting, const std::function<bool()>& shouldStop,
+                  juce::String& error);
+
+private:
+    juce::File lockFile;
+    int fd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (DemoStateLock)
+};

@@ -1,0 +1,224 @@
+// The tool as a real process, the way a person at a terminal or a script uses it:
+// files of every kind, closed pipes and full disks, signals, and two runs at once.
+
+#include "cli/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+/** A throw-away folder for the files and the --demo state of one test. */
+class ToolProcess : public ::testing::Test
+{
+protected:
+    ToolProcess()
+    {
+        folder = juce::File::createTempFile ("cli");
+        folder.createDirectory();
+        ::chmod (folder.getFullPathName().toRawUTF8(), 0777);   // for the unprivileged runs
+    }
+
+    ~ToolProcess() override { folder.deleteRecursively(); }
+
+    /** Runs a shell script in the folder, with "$Z" the tool (--demo, its state in
+        the folder); returns what it printed, both streams together. */
+    juce::String shell (const juce::String& script)
+    {
+        const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("zelphoran");
+        juce::ChildProcess process;
+        if (! process.start (juce::StringArray { "sh", "-c",
+                                                 "cd \"$1\"; export XDG_STATE_HOME=\"$1/state\"; Z=\"$2\"; " + script,
+                                                 "sh", folder.getFullPathName(), tool.getFullPathName() }))
+            return "(not started)";
+        auto output = process.readAllProcessOutput();
+        process.waitForProcessToFinish (60000);
+        return output;
+    }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    /** As the user nobody when the tests run as root, to whom permissions apply. */
+    static juce::String unprivileged (const juce::String& command)
+    {
+        return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " + command : command;
+    }
+
+    juce::File folder;
+};
+
+constexpr juce::int64 nineFrames = 9 * 11;
+} // namespace
+
+TEST_F (ToolProcess, BackupWritesWhatStandsAtItsPathTheWayAShellWould)
+{
+    // A link: its target is written and the link stays.
+    file ("real.syx").replaceWithText ("old");
+    ASSERT_EQ (::symlink ("real.syx", file ("link.syx").getFullPathName().toRawUTF8()), 0);
+    auto out = shell ("$Z --demo backup link.syx; echo status=$?");
+    EXPECT_TRUE (out.contains ("status=0")) << out;
+    EXPECT_TRUE (file ("link.syx").isSymbolicLink());
+    EXPECT_EQ (file ("real.syx").getSize(), nineFrames);
+
+    // A FIFO: written in place, its reader gets the frames, and it stays a FIFO.
+    out = shell ("mkfifo pipe.syx; cat pipe.syx > got.syx & $Z --demo backup pipe.syx; echo status=$?; wait; "
+                 "test -p pipe.syx && echo still-a-fifo");
+    EXPECT_TRUE (out.contains ("status=0") && out.contains ("still-a-fifo")) << out;
+    EXPECT_EQ (file ("got.syx").getSize(), nineFrames);
+
+    // "-": the standard output, with nothing but the frames on it.
+    out = shell ("$Z --demo backup - > stdout.syx; echo status=$?");
+    EXPECT_TRUE (out.contains ("status=0")) << out;
+    juce::MemoryBlock data;
+    ASSERT_TRUE (file ("stdout.syx").loadFileAsData (data));
+    std::vector<SettingsFile::Frame> frames;
+    juce::String problem;
+    EXPECT_TRUE (SettingsFile::parse (data, frames, problem)) << problem;
+    EXPECT_EQ (frames.size(), 9u);
+
+    // An existing file keeps its permissions.
+    file ("private.syx").replaceWithText ("old");
+    ::chmod (file ("private.syx").getFullPathName().toRawUTF8(), 0640);
+    out = shell ("umask 022; $Z --demo backup private.syx; echo status=$?; stat -c %a private.syx");
+    EXPECT_TRUE (out.contains ("status=0") && out.contains ("\n640")) << out;
+    EXPECT_EQ (file ("private.syx").getSize(), nineFrames);
+
+    // A name that starts with "-" is an option, never a file.
+    out = shell ("$Z --demo backup --help; echo status=$?; ls");
+    EXPECT_TRUE (out.contains ("status=0") && out.contains ("zelphoran backup FILE.syx")) << out;
+    EXPECT_FALSE (out.contains ("\n--help\n")) << out;
+}
+
+TEST_F (ToolProcess, AFileThatCannotBeWrittenOrReadIsNamedWithTheSystemsReason)
+{
+    file ("locked").createDirectory();
+    ::chmod (file ("locked").getFullPathName().toRawUTF8(), 0555);
+    const struct
+    {
+        juce::String script, reason;
+        int status;
+    } cases[] = {
+        { unprivileged ("$Z --demo backup locked/mine.syx"), "cannot write locked/mine.syx: Permission denied", 1 },
+        { "$Z --demo backup missing/mine.syx", "cannot write missing/mine.syx: No such file or directory", 1 },
+        { "$Z --demo backup /dev/full", "cannot write /dev/full: No space left on device", 1 },
+        { "$Z --demo restore missing.syx", "cannot read missing.syx: No such file or directory", 2 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        const auto out = shell (c.script + " 2>&1; echo status=$?");
+        EXPECT_TRUE (out.contains ("zelphoran: " + c.reason + "\n")) << out;
+        EXPECT_TRUE (out.contains ("status=" + juce::String (c.status))) << out;
+        EXPECT_EQ (juce::StringArray::fromLines (out.trim()).size(), 2) << out;   // one line, then the status
+    }
+}
+
+TEST_F (ToolProcess, RestoreReadsTheStandardInput)
+{
+    auto out = shell ("$Z --demo set legato=on > /dev/null; $Z --demo backup - > saved.syx; "
+                      "$Z --demo set legato=off > /dev/null; $Z --demo restore - < saved.syx; echo status=$?; "
+                      "$Z --demo get legato");
+    EXPECT_TRUE (out.contains ("status=0") && out.trim().endsWith ("legato=on")) << out;
+}
+
+TEST_F (ToolProcess, FailedWritesToTheStandardOutputAreErrors)
+{
+    const auto out = shell ("$Z --demo get > /dev/full 2> err.txt; echo status=$?; cat err.txt");
+    EXPECT_TRUE (out.contains ("status=1")) << out;
+    EXPECT_TRUE (out.contains ("zelphoran: cannot write to the standard output: No space left on device\n")) << out;
+}
+
+TEST_F (ToolProcess, AnUpdateIntoAPipeClosedEarlyStillCompletes)
+{
+    const auto out = shell ("{ $Z --demo update 2> err.txt; echo status=$? > status.txt; } | head -1; "
+                            "cat status.txt err.txt; $Z --demo --json detect");
+    EXPECT_TRUE (out.contains ("Looking for the Zelphoran...")) << out;
+    // The output's failure is told and counted; the update went on to its end.
+    EXPECT_TRUE (out.contains ("status=1\nzelphoran: cannot write to the standard output: Broken pipe\n")) << out;
+    EXPECT_TRUE (out.contains ("\"firmware\": \"1.0.2.1\"") && out.contains ("\"mode\": \"firmware\"")) << out;
+}
+
+TEST_F (ToolProcess, AnInterruptedUpdateSaysHowFarItGotAndWhereTheInstrumentIs)
+{
+    const struct
+    {
+        const char* signal;
+        const char* waitFor;   // the line after which the signal comes
+        int status;
+        const char* says;
+        const char* detectSays;
+    } cases[] = {
+        { "INT", "Looking for the Zelphoran...", 130, "interrupted before the update began: nothing was sent",
+          "running:  its firmware\n" },
+        { "TERM", "in its firmware loader...", 143, "interrupted while the Zelphoran was restarting into its firmware loader",
+          "running:  its firmware loader" },
+        { "HUP", "10%", 129, "interrupted during the upload, at ", "running:  its firmware loader" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.signal);
+        file ("state").deleteRecursively();
+        const auto out = shell (juce::String ("$Z --demo update > log.txt 2>&1 & pid=$!; "
+                                              "for i in $(seq 600); do grep -q '") + c.waitFor + "' log.txt && break; sleep 0.02; done; "
+                                "kill -" + c.signal + " $pid; wait $pid; echo status=$?; cat log.txt; $Z --demo detect");
+        EXPECT_TRUE (out.contains ("status=" + juce::String (c.status))) << out;
+        EXPECT_TRUE (out.contains (c.says)) << out;
+        EXPECT_TRUE (out.contains (c.detectSays)) << out;
+    }
+}
+
+TEST_F (ToolProcess, TwoDemoRunsAtOnceLoseNothing)
+{
+    // Twenty pairs, each on an instrument of its own and started together; the pairs
+    // run side by side, since the runs spend their time waiting for answers.
+    const auto out = shell ("pair () { export XDG_STATE_HOME=\"$PWD/state$1\"; "
+                            "$Z --demo set legato=on > /dev/null 2>&1 & a=$!; $Z --demo set arp-hold=on > /dev/null 2>&1 & b=$!; "
+                            "wait $a; sa=$?; wait $b; sb=$?; echo \"pair $1: $sa $sb $($Z --demo get legato arp-hold | paste -sd ' ' -)\"; }; "
+                            "for i in $(seq 20); do pair $i & done; wait");
+    EXPECT_EQ (juce::StringArray::fromLines (out.trim()).size(), 20) << out;
+    for (auto& line : juce::StringArray::fromLines (out.trim()))
+        EXPECT_TRUE (line.endsWith (": 0 0 arp-hold=on legato=on")) << line;
+}
+
+TEST_F (ToolProcess, AStateThatCannotBeKeptOrReadIsSaid)
+{
+    const auto stateFolder = file ("state/zelphoran");
+
+    // The state's folder is a file; the state's place is a folder that holds something.
+    file ("state").replaceWithText ("not a folder");
+    auto out = shell ("$Z --demo set legato=on; echo status=$?");
+    EXPECT_TRUE (out.contains ("status=1") && out.contains ("state cannot be kept in")) << out;
+    EXPECT_FALSE (out.contains ("legato=on")) << out;
+
+    file ("state").deleteFile();
+    stateFolder.getChildFile ("demo-instrument.json/something").create();
+    out = shell ("$Z --demo set legato=on; echo status=$?");
+    EXPECT_TRUE (out.contains ("status=1")) << out;
+    EXPECT_FALSE (out.contains ("legato=on")) << out;
+
+    // A read-only folder: the change cannot be kept, so it is not claimed.
+    file ("state").deleteRecursively();
+    ASSERT_TRUE (shell ("$Z --demo get > /dev/null; echo status=$?").contains ("status=0"));
+    ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0555);
+    ::chmod (stateFolder.getChildFile ("demo-instrument.json").getFullPathName().toRawUTF8(), 0444);
+    out = shell (unprivileged ("$Z --demo set legato=on") + "; echo status=$?");
+    EXPECT_FALSE (out.contains ("status=0")) << out;
+    EXPECT_TRUE (out.contains ("Permission denied")) << out;
+    ::chmod (stateFolder.getFullPathName().toRawUTF8(), 0755);
+
+    // Garbage: said once, then the instrument starts afresh.
+    stateFolder.getChildFile ("demo-instrument.json").replaceWithText ("{ this is not");
+    out = shell ("$Z --demo get legato; echo status=$?; $Z --demo get legato; echo status=$?");
+    EXPECT_EQ (out.indexOf ("could not be read"), out.lastIndexOf ("could not be read")) << out;
+    EXPECT_TRUE (out.contains ("could not be read") && ! out.contains ("status=1")) << out;
+}
+
+TEST_F (ToolProcess, ASettingNamedTwiceTakesItsLastValue)
+{
+    const auto out = shell ("$Z --demo set legato=on legato=off; echo status=$?; $Z --demo get legato");
+    EXPECT_TRUE (out.contains ("status=0") && out.trim().endsWith ("legato=off")) << out;
+}
