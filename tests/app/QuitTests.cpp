@@ -227,8 +227,8 @@ TEST_F (Quitting, ASettingClickedJustBeforeTheCloseStillReachesTheInstrument)
     ASSERT_TRUE (app->mConnected);
     sim.clearReceived();
 
-    // The click's message waits in the queue when the close comes.
-    UiTest::click (*UiTest::onlyButton (*UiTest::find<GUILFO> (window())));
+    // The click waits in the queue when the close comes.
+    UiTest::onlyButton (*UiTest::find<GUILFO> (window()))->triggerClick();
     closeWindow();
     EXPECT_EQ (quits, 1);
 
