@@ -1,7 +1,9 @@
-# The three compiled-in settings. The program reads no configuration at run time.
+# The compiled-in settings. The program reads no configuration at run time.
 set(ZELPHORAN_FIRMWARE_KEY "QvTrmBoxLeNdaWkHuzPyGsFi" CACHE STRING
     "Firmware key: 24 ASCII letters, also the plain header of every firmware file")
 set(ZELPHORAN_CIPHER_START "7" CACHE STRING "Cipher starting position in the firmware key")
+set(ZELPHORAN_FIRMWARE_FILE "Zelphoran_Firmware_Release_V1.0.2.1.zfw" CACHE STRING
+    "Name of the firmware file the programs ship with and look for beside themselves")
 set(ZELPHORAN_PRODUCT_URL "https://www.zelphoran.example/connection" CACHE STRING
     "Product web page opened by the firmware tab")
 

@@ -23,7 +23,7 @@ juce::File firmwareFileForTesting;
 constexpr juce::uint32 keepAliveLimitMs = 300;
 } // namespace
 
-const char* const zelphoranEditorApplication::firmwareFileName = "Zelphoran_Firmware_Release_V1.0.2.1.zfw";
+const char* const zelphoranEditorApplication::firmwareFileName = ZELPHORAN_FIRMWARE_FILE;
 
 /** Marks a step that runs on the message thread; the last one out carries out a
     quit request that came while it ran. */

@@ -27,6 +27,8 @@ DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
     instrument->setSetting (SimulatedZelphoran::aftertouchCurve, 0);
     instrument->setSetting (SimulatedZelphoran::arpHold, 0);
     instrument->setFirmwareVersion (1, 0, 0, 9);
+    // Its new firmware starts from these, as a real instrument's may after an update.
+    instrument->resetSettingsOnNewFirmware (true);
 
     load();
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace
@@ -91,6 +92,15 @@ int main (int argc, char* argv[])
         context.out = [] (const juce::String& text) { standardOutput.write (text); };
         context.err = [] (const juce::String& text) { standardError.write (text); };
         context.outputIsTerminal = isatty (STDOUT_FILENO) != 0;
+        context.inputIsTerminal = isatty (STDIN_FILENO) != 0;
+        context.readLine = []
+        {
+            char line[256];
+            return std::fgets (line, sizeof (line), stdin) != nullptr ? juce::String::fromUTF8 (line) : juce::String();
+        };
+        struct winsize size {};
+        if (ioctl (STDOUT_FILENO, TIOCGWINSZ, &size) == 0)
+            context.terminalWidth = size.ws_col;
         context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
 
         status = ZelphoranTool::run (arguments, context);

@@ -40,7 +40,19 @@ namespace ZelphoranTool
         juce::File programFolder;
         /** The --demo instrument's state file; empty for the default place. */
         juce::File demoStateFile;
+        /** The standard input is a terminal: the update asks before it starts. */
+        bool inputIsTerminal = false;
+        /** Reads one line of the person's answer; empty at the end of the input. */
+        std::function<juce::String()> readLine;
+        /** The terminal's width in columns (0: unknown). */
+        int terminalWidth = 0;
+        /** Where the update keeps the settings it saves first; empty for the default place. */
+        juce::File backupFolder;
     };
+
+    /** The program's version, and the version of the firmware file it ships with. */
+    juce::String programVersion();
+    juce::String shippedFirmwareVersion();
 
     /** Runs one command line (without the program's name). */
     int run (const juce::StringArray& arguments, Context& context);

@@ -35,8 +35,9 @@ juce::MemoryInputStream* CryptedFile::getCryptedInputStream()
     return mStream.get();
 }
 
-void CryptedFile::fail (const juce::String& title, const juce::String& message)
+void CryptedFile::fail (Problem problem, const juce::String& title, const juce::String& message)
 {
+    mProblem = problem;
     DesktopServices::current().showMessageBox (MessageIcon::warning, title, message);
 }
 
@@ -46,14 +47,15 @@ void CryptedFile::open()
     {
         // Something else by that name (a folder) cannot be read and must not be replaced.
         if (mFile.exists() || mFile.create().failed())
-            fail ("Loading error", "Unable to open the data file.");
+            fail (Problem::unreadable, "Loading error", "Unable to open the data file.");
+        mProblem = Problem::unreadable;   // an empty file made in its place holds nothing either
         return;
     }
 
     juce::FileInputStream in (mFile);
     if (! in.openedOk())
     {
-        fail ("Loading error", "Unable to open the data file.");
+        fail (Problem::unreadable, "Loading error", "Unable to open the data file.");
         return;
     }
 
@@ -65,7 +67,7 @@ void CryptedFile::open()
 
     if (buffer == nullptr)
     {
-        fail ("Loading error", "Unable to allocate memory for this data file.");
+        fail (Problem::tooLarge, "Loading error", "Unable to allocate memory for this data file.");
         return;
     }
 
@@ -73,7 +75,7 @@ void CryptedFile::open()
     if (in.read (buffer.get(), length) != length)
     {
         // A file that changed under us: deciphering what was not read would check garbage.
-        fail ("Loading error", "Unable to open the data file.");
+        fail (Problem::unreadable, "Loading error", "Unable to open the data file.");
         return;
     }
 
@@ -87,7 +89,7 @@ void CryptedFile::open()
     if (length <= mKeyLength + 1 || std::memcmp (buffer.get(), mKey.get(), (size_t) mKeyLength) != 0)
     {
         buffer.free();
-        fail ("Checking error", "This file is not an kesmond crypted firmware file.");
+        fail (Problem::notFirmware, "Checking error", "This file is not an kesmond crypted firmware file.");
         return;
     }
 

@@ -22,6 +22,17 @@ public:
 
     ~CryptedFile();
 
+    /** Why no file was accepted, for a program that words it its own way. */
+    enum class Problem
+    {
+        none,
+        unreadable,    // missing, a folder, or it could not be read
+        tooLarge,      // more than the memory or the reader can take
+        notFirmware    // not enciphered with our key, or nothing in it to install
+    };
+
+    Problem getProblem() const noexcept { return mProblem; }
+
     /** The payload as a stream, or nullptr when no file was accepted. Every call
         returns the same stream, where the last reader left it; it belongs to the
         container. */
@@ -29,7 +40,7 @@ public:
 
 private:
     void open();
-    void fail (const juce::String& title, const juce::String& message);
+    void fail (Problem problem, const juce::String& title, const juce::String& message);
 
     juce::File mFile;
     // The whole deciphered file; the payload is the part after the header and the
@@ -41,6 +52,7 @@ private:
     std::unique_ptr<juce::MemoryInputStream> mStream;
     juce::HeapBlock<char> mKey;
     int mKeyLength = 0;
+    Problem mProblem = Problem::none;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CryptedFile)
 };

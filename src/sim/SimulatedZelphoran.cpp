@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -240,13 +241,27 @@ void SimulatedZelphoran::restart()
             return;
 
         if (uploadComplete)
-            std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+            installNewFirmware();
 
         mode = Mode::normal;
         rebootDue = restartDue = -1;
         nextActiveSensing = now();
     }
     worker->wake();
+}
+
+void SimulatedZelphoran::resetSettingsOnNewFirmware (bool reset)
+{
+    const juce::ScopedLock sl (lock);
+    factorySettings = reset ? settings : std::map<unsigned char, unsigned char>();
+}
+
+void SimulatedZelphoran::installNewFirmware()
+{
+    std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+    // Once per upload: restarting again later keeps what was set since.
+    if (! factorySettings.empty() && std::exchange (installPending, false))
+        settings = factorySettings;
 }
 
 void SimulatedZelphoran::unplug()
@@ -355,7 +370,7 @@ double SimulatedZelphoran::runTimers (double t)
         if (t >= restartDue)
         {
             restartDue = -1;
-            std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+            installNewFirmware();
             mode = Mode::normal;
             nextActiveSensing = t;
         }
@@ -541,6 +556,7 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 
         uploadStarted = false;
         uploadComplete = true;
+        installPending = true;
         if (autoRestartMs >= 0)
             restartDue = now() + autoRestartMs;
         return;

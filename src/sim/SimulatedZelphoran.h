@@ -110,6 +110,9 @@ public:
     void setAutoRestartAfterUploadMs (int ms);
     /** The version that a completed upload installs. Default 1.0.2.1. */
     void setNewFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    /** A new firmware brings the settings back to what they are now (its factory
+        settings), as a real instrument's may: off by default. */
+    void resetSettingsOnNewFirmware (bool reset);
     /** The user restarts the instrument: normal firmware, the new version if an upload completed. */
     void restart();
     /** Unplugs the instrument from the service. */
@@ -178,6 +181,9 @@ private:
     unsigned char newVersion[4] = { 1, 0, 2, 1 };
     int memberOverride[2] = { -1, -1 };
     std::map<unsigned char, unsigned char> settings;
+    std::map<unsigned char, unsigned char> factorySettings;   // empty: a new firmware keeps the settings
+    bool installPending = false;
+    void installNewFirmware();
 
     int answerDelayMs = 0;
     bool silent = false;

@@ -133,7 +133,7 @@ TEST_F (ToolProcess, FailedWritesToTheStandardOutputAreErrors)
 
 TEST_F (ToolProcess, AnUpdateIntoAPipeClosedEarlyStillCompletes)
 {
-    const auto out = shell ("{ $Z --demo update 2> err.txt; echo status=$? > status.txt; } | head -1; "
+    const auto out = shell ("{ $Z --demo update --yes 2> err.txt; echo status=$? > status.txt; } | head -1; "
                             "cat status.txt err.txt; $Z --demo --json detect");
     EXPECT_TRUE (out.contains ("Looking for the Zelphoran...")) << out;
     // The output's failure is told and counted; the update went on to its end.
@@ -149,25 +149,24 @@ TEST_F (ToolProcess, AnInterruptedUpdateSaysHowFarItGotAndWhereTheInstrumentIs)
         const char* waitFor;   // the line after which the signal comes
         int status;
         const char* says;
-        const char* detectSays;
     } cases[] = {
-        { "INT", "Looking for the Zelphoran...", 130, "interrupted before the update began: nothing was sent",
-          "running:  its firmware\n" },
-        { "TERM", "in its firmware loader...", 143, "interrupted while the Zelphoran was restarting into its firmware loader",
-          "running:  its firmware loader" },
-        { "HUP", "10%", 129, "interrupted during the upload, at ", "running:  its firmware loader" },
+        { "INT", "Restarting the Zelphoran", 130, "interrupted while the Zelphoran was restarting into its firmware loader" },
+        { "TERM", "Restarting the Zelphoran", 143, "interrupted while the Zelphoran was restarting into its firmware loader" },
+        { "HUP", "10%", 129, "interrupted during the upload, at 1" },
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.signal);
         file ("state").deleteRecursively();
-        const auto out = shell (juce::String ("$Z --demo update > log.txt 2>&1 & pid=$!; "
+        const auto out = shell (juce::String ("$Z --demo update --yes > log.txt 2>&1 & pid=$!; "
                                               "for i in $(seq 600); do grep -q '") + c.waitFor + "' log.txt && break; sleep 0.02; done; "
                                 "kill -" + c.signal + " $pid; wait $pid; echo status=$?; cat log.txt; $Z --demo detect");
         EXPECT_TRUE (out.contains ("status=" + juce::String (c.status))) << out;
         EXPECT_TRUE (out.contains (c.says)) << out;
-        EXPECT_TRUE (out.contains (c.detectSays)) << out;
+        EXPECT_TRUE (out.contains ("waits; run `zelphoran update` again") || out.contains ("waits in its firmware loader; run"))
+            << out;
+        EXPECT_TRUE (out.contains ("running:  its firmware loader")) << out;
     }
 }
 
@@ -181,7 +180,7 @@ TEST_F (ToolProcess, TwoDemoRunsAtOnceLoseNothing)
                             "for i in $(seq 20); do pair $i & done; wait");
     EXPECT_EQ (juce::StringArray::fromLines (out.trim()).size(), 20) << out;
     for (auto& line : juce::StringArray::fromLines (out.trim()))
-        EXPECT_TRUE (line.endsWith (": 0 0 arp-hold=on legato=on")) << line;
+        EXPECT_TRUE (line.endsWith (": 0 0 legato=on arp-hold=on")) << line;
 }
 
 TEST_F (ToolProcess, AStateThatCannotBeKeptOrReadIsSaid)

@@ -37,7 +37,10 @@ protected:
     {
         out.clear();
         err.clear();
-        return ZelphoranTool::run (juce::StringArray::fromTokens (commandLine, " ", "\""), context);
+        auto arguments = juce::StringArray::fromTokens (commandLine, " ", "\"");
+        for (auto& a : arguments)
+            a = a.unquoted();
+        return ZelphoranTool::run (arguments, context);
     }
 
     void setAll (std::initializer_list<std::pair<SimulatedZelphoran::Setting, unsigned char>> values)
@@ -98,7 +101,7 @@ TEST_F (CliTool, GetPrintsTheNineInTheEditorsOrderAndSetWritesThem)
     EXPECT_TRUE (err.isEmpty()) << err;
 
     ASSERT_EQ (run ("get legato midi-in"), 0) << err;
-    EXPECT_EQ (out, "midi-in=all\nlegato=on\n");
+    EXPECT_EQ (out, "legato=on\nmidi-in=all\n");   // in the order asked
 
     ASSERT_EQ (run ("set midi-in=5 note-priority=LAST velocity-curve=linear"), 0) << err;
     EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::channelIn), 4);
@@ -212,7 +215,7 @@ TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
 {
     instrument->setSilent (true);
     EXPECT_EQ (run ("get"), 1);
-    EXPECT_EQ (err, "zelphoran: no Zelphoran running its firmware answered on the MIDI ports\n");
+    EXPECT_EQ (err, "zelphoran: no Zelphoran answered on the MIDI ports\n");
     EXPECT_TRUE (out.isEmpty());
 }
 
@@ -221,16 +224,148 @@ TEST_F (CliTool, UpdateRestartsTheInstrumentAndTheImageArrivesByteForByte)
     juce::MemoryBlock image;
     ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (image));
 
-    ASSERT_EQ (run ("update"), 0) << err;   // the firmware file beside the program
+    instrument->setAutoRestartAfterUploadMs (100);   // the person restarts it, as the tool asks
+    instrument->setFirmwareVersion (1, 0, 0, 9);
+    ASSERT_EQ (run ("update --yes"), 0) << err;   // the firmware file beside the program
     EXPECT_EQ (instrument->getRebootCount(), 1);
     EXPECT_TRUE (instrument->isUploadComplete());
     EXPECT_TRUE (instrument->getUploadedImage() == image);
     EXPECT_TRUE (instrument->getProtocolViolations().isEmpty()) << instrument->getProtocolViolations().joinIntoString ("; ");
-    EXPECT_TRUE (out.contains ("100%\n") && out.contains ("Firmware update: complete")) << out;
+    EXPECT_TRUE (out.contains ("100%\n") && out.contains ("The Zelphoran runs firmware 1.0.2.1.\n")) << out;
     EXPECT_EQ (service.getNumOpenInputs() + service.getNumOpenOutputs(), 0);
 
     EXPECT_EQ (run ("update " + folder.getFile().getFullPathName()), 2);   // no such file
-    EXPECT_TRUE (err.contains ("Firmware file missing")) << err;
+    EXPECT_TRUE (err.contains ("cannot read " + folder.getFile().getFullPathName() + ": No such file or directory")) << err;
+}
+
+TEST_F (CliTool, CommandLinesAsCommandLineUsersExpectThem)
+{
+    const struct
+    {
+        const char* commandLine;
+        int status;
+        const char* out;   // contained in the output
+        const char* err;   // contained in the error output
+    } cases[] = {
+        { "--version", 0, "zelphoran 1.0.0\nfirmware file: Zelphoran_Firmware_Release_V1.0.2.1.zfw (firmware 1.0.2.1)", "" },
+        { "-V", 0, "zelphoran 1.0.0", "" },
+        { "version", 0, "zelphoran 1.0.0", "" },
+        { "get --json midi-out", 0, "{\"midi-out\": 3}", "" },
+        { "get AUDIO-GATE Legato", 0, "audio-gate=low\nlegato=on\n", "" },
+        { "set --help", 0, "zelphoran set SETTING=VALUE...", "" },
+        { "backup -h", 0, "zelphoran backup FILE.syx", "" },
+        { "help update", 0, "--force", "" },
+        { "help frobnicate", 2, "", "no help for 'frobnicate'" },
+        { "get legatto", 2, "", "'legatto' is not a setting; did you mean legato?" },
+        { "detec", 2, "", "unknown command 'detec'; did you mean detect?" },
+        { "set legato=onn", 2, "", "legato takes off, on; did you mean on?" },
+        { "--jsn get", 2, "", "unknown option --jsn; did you mean --json?" },
+        { "get -- --json", 2, "", "'--json' is not a setting" },
+        { "--port nothing-here get", 2, "", "no MIDI port matches 'nothing-here'" },
+        { "--port zelphoran get legato", 0, "legato=on", "" },
+        { "--port 2 get legato", 0, "legato=on", "" },   // the number list shows
+        { "--timeout abc get", 2, "", "--timeout needs a number" },
+    };
+
+    setAll ({ { SimulatedZelphoran::channelOut, 2 }, { SimulatedZelphoran::audioGateThreshold, 2 },
+              { SimulatedZelphoran::legato, 1 } });
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        EXPECT_EQ (run (c.commandLine), c.status) << err;
+        EXPECT_TRUE (out.contains (c.out)) << out;
+        EXPECT_TRUE (err.contains (c.err)) << err;
+    }
+}
+
+TEST_F (CliTool, TheInstrumentInItsLoaderIsSaidSo)
+{
+    instrument->startInLoader();
+    for (auto* command : { "get", "set legato=on", "backup x.syx" })
+    {
+        SCOPED_TRACE (command);
+        EXPECT_EQ (run (command), 1);
+        EXPECT_EQ (err, "zelphoran: the Zelphoran waits in its firmware loader: run `zelphoran update`\n");
+    }
+    ASSERT_EQ (run ("--json detect"), 0);
+    const auto detect = juce::JSON::parse (out);
+    EXPECT_EQ (detect["mode"].toString(), "loader");
+    EXPECT_FALSE (detect.hasProperty ("firmware")) << out;
+}
+
+TEST_F (CliTool, TwoInstrumentsOnADesk)
+{
+    SimulatedZelphoran second (service, "Zelphoran MIDI 2");
+    second.setFirmwareVersion (1, 0, 0, 9);
+
+    ASSERT_EQ (run ("--json detect"), 0) << err;
+    const auto detect = juce::JSON::parse (out);
+    ASSERT_EQ (detect["instruments"].size(), 2) << out;
+    EXPECT_EQ (detect["instruments"][1]["firmware"].toString(), "1.0.0.9");
+
+    // Nothing that changes an instrument without saying which.
+    for (auto* command : { "set legato=on", "update --yes" })
+    {
+        SCOPED_TRACE (command);
+        instrument->clearReceived();
+        second.clearReceived();
+        EXPECT_EQ (run (command), 2);
+        EXPECT_TRUE (err.contains ("2 Zelphorans answered (on \"Zelphoran MIDI 1\", \"Zelphoran MIDI 2\"): choose one with --port"))
+            << err;
+        EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 0);
+        EXPECT_EQ (second.getRebootCount() + instrument->getRebootCount(), 0);
+    }
+
+    ASSERT_EQ (run ("--port \"midi 2\" set legato=on"), 0) << err;
+    EXPECT_EQ (second.getSetting (SimulatedZelphoran::legato), 1);
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 0);
+}
+
+TEST_F (CliTool, AnUpdateAsksFirstAndPutsTheSettingsBack)
+{
+    instrument->setFirmwareVersion (1, 0, 0, 9);
+    instrument->setAutoRestartAfterUploadMs (100);
+    setAll ({ { SimulatedZelphoran::legato, 0 }, { SimulatedZelphoran::arpHold, 0 } });
+    instrument->resetSettingsOnNewFirmware (true);   // the new firmware starts from these
+    setAll ({ { SimulatedZelphoran::legato, 1 }, { SimulatedZelphoran::arpHold, 1 } });
+    context.backupFolder = folder.getFile();
+
+    // Not on a terminal: only with --yes. On one: a question, and "no" sends nothing.
+    EXPECT_EQ (run ("update"), 2);
+    EXPECT_TRUE (err.contains ("add --yes")) << err;
+    context.inputIsTerminal = true;
+    context.readLine = [] { return juce::String ("n\n"); };
+    EXPECT_EQ (run ("update"), 0);
+    EXPECT_TRUE (out.contains ("Update 1.0.0.9 -> 1.0.2.1? [y/N] Nothing was sent.")) << out;
+    EXPECT_EQ (instrument->getRebootCount(), 0);
+
+    // Ctrl-C at the question: nothing sent either, and said so.
+    context.readLine = [] { QuitRequest::setPending (true); return juce::String(); };
+    EXPECT_EQ (run ("update"), 130);
+    EXPECT_TRUE (err.contains ("interrupted before the update began: nothing was sent")) << err;
+    EXPECT_EQ (instrument->getRebootCount(), 0);
+    QuitRequest::setPending (false);
+
+    context.readLine = [] { return juce::String ("y\n"); };
+    ASSERT_EQ (run ("update"), 0) << err;
+    EXPECT_TRUE (instrument->getProtocolViolations().isEmpty());
+    EXPECT_TRUE (out.contains ("Putting back legato=on (the new firmware set off)")) << out;
+    EXPECT_TRUE (out.contains ("Putting back arp-hold=on")) << out;
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 1);
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::arpHold), 1);
+    const auto saved = folder.getFile().findChildFiles (juce::File::findFiles, false, "settings-*.syx");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0].getSize(), 9 * 11);
+
+    // The same version again: only with --force.
+    EXPECT_EQ (run ("update --yes"), 2);
+    EXPECT_TRUE (err.contains ("already runs firmware 1.0.2.1") && err.contains ("--force")) << err;
+    EXPECT_EQ (instrument->getRebootCount(), 1);
+    ASSERT_EQ (run ("update --yes --force --json"), 0) << err;
+    const auto result = juce::JSON::parse (out);
+    EXPECT_TRUE ((bool) result["updated"]) << out;
+    EXPECT_EQ (result["firmware"].toString(), "1.0.2.1");
+    EXPECT_EQ (instrument->getRebootCount(), 2);
 }
 
 TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
@@ -250,7 +385,7 @@ TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
     };
 
     const auto interrupted = runShell (
-        "export XDG_STATE_HOME=\"$2\"; log=\"$2/update.log\"; \"$1\" --demo update > \"$log\" 2>&1 & pid=$!; "
+        "export XDG_STATE_HOME=\"$2\"; log=\"$2/update.log\"; \"$1\" --demo update --yes > \"$log\" 2>&1 & pid=$!; "
         "for i in $(seq 600); do grep -q '10%' \"$log\" && break; sleep 0.05; done; "
         "kill -INT $pid; wait $pid; echo \"status=$?\"; cat \"$log\"");
     EXPECT_TRUE (interrupted.contains ("status=130")) << interrupted;
@@ -260,7 +395,7 @@ TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
     const auto detect = runShell ("XDG_STATE_HOME=\"$2\" \"$1\" --demo detect");
     EXPECT_TRUE (detect.contains ("running:  its firmware loader")) << detect;
 
-    const auto again = runShell ("XDG_STATE_HOME=\"$2\" \"$1\" --demo update; echo \"status=$?\"; "
+    const auto again = runShell ("XDG_STATE_HOME=\"$2\" \"$1\" --demo update --yes; echo \"status=$?\"; "
                                  "XDG_STATE_HOME=\"$2\" \"$1\" --demo --json detect");
     EXPECT_TRUE (again.contains ("100%") && again.contains ("status=0")) << again;
     EXPECT_TRUE (again.contains ("\"firmware\": \"1.0.2.1\"") && again.contains ("\"mode\": \"firmware\"")) << again;

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "midi/MidiInputPort.h"
+#include "midi/MidiInputPortCallback.h"
+#include "midi/MidiOutputPort.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/**
+    The tool's search for the Zelphoran: the Identity Request goes to every output at
+    once, each answer is taken the moment it arrives, and the search ends as soon as
+    the instrument has answered (or after a short while more, when every instrument
+    on the desk is wanted). A port that stays silent costs nothing then; with nothing
+    answering, the search gives up after its time-out.
+
+    The editor keeps its own search, one port after the other with its fixed looks;
+    both read the answers with the same checks (IdentityReply).
+*/
+class QuickSearch final : private MidiInputPortCallback
+{
+public:
+    struct Options
+    {
+        /** Only the ports whose name holds this (any case), or the output of this number. */
+        juce::String port;
+        /** How long to wait for a first answer. */
+        int timeoutMs = 1000;
+        /** Wait a moment after the first answer for other instruments on the desk. */
+        bool everyInstrument = false;
+    };
+
+    /** A Zelphoran that answered. */
+    struct Found
+    {
+        juce::String inputName, outputName;
+        int inputIndex = -1, outputIndex = -1;
+        bool inLoader = false;
+        unsigned char version[4] {};
+
+        juce::String versionText() const;
+    };
+
+    explicit QuickSearch (Options options);
+    ~QuickSearch() override;
+
+    /** Searches; shouldStop (Ctrl-C) ends the wait. The instruments found, in the
+        order of their outputs. */
+    std::vector<Found> run (const std::function<bool()>& shouldStop);
+
+    /** True when the port option named no port at all. */
+    bool portOptionMatchedNothing() const noexcept { return noPortMatched; }
+
+    /** Opens the found instrument's ports for the caller, with the same checks as the
+        editor's search (the ports still carry the names the search saw); false with
+        both null otherwise. */
+    static bool open (const Found& found, MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>* input,
+                      std::unique_ptr<MidiOutputPort>* output);
+
+private:
+    struct Answer
+    {
+        MidiInputPort* source = nullptr;
+        bool inLoader = false;
+        unsigned char version[4] {};
+    };
+
+    void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) override;
+    bool portWanted (const juce::String& name, int outputIndex) const;
+    int outputFor (const juce::String& inputName, const Answer& answer, const std::function<bool()>& shouldStop);
+    void closeInputs();
+
+    Options options;
+    bool noPortMatched = false;
+
+    juce::StringArray inputNames, outputNames;
+    struct OpenInput
+    {
+        int index;
+        std::unique_ptr<MidiInputPort> port;
+    };
+    std::vector<OpenInput> inputs;
+
+    juce::CriticalSection lock;
+    std::vector<Answer> answers;
+    juce::WaitableEvent answered;
+
+    JUCE_DECLARE_NON_COPYABLE (QuickSearch)
+};
