@@ -91,9 +91,8 @@ void toolGetNineSettings (benchmark::State& state)
             state.SkipWithError ("the tool did not read the nine settings");
     }
 
-    const double meanMs = totalMs / (double) state.iterations();
-    state.counters["get_ms"] = meanMs;
-    state.counters["beyond_detection_waits_ms"] = meanMs - detectionWaitsMs;
+    // The tool's own search asks every port at once and needs none of the editor's waits.
+    state.counters["get_ms"] = totalMs / (double) state.iterations();
 }
 BENCHMARK (toolGetNineSettings)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace
@@ -110,7 +109,7 @@ int main (int argc, char** argv)
     rusage usage {};
     getrusage (RUSAGE_SELF, &usage);
     std::printf ("Peak resident memory: %.1f MB (target: under 80 MB)\n", (double) usage.ru_maxrss / 1024.0);
-    std::printf ("Target: under 500 ms beyond the detection's own waits (%.0f ms here) for the editor's start-up,\n"
-                 "        at most 20 ms beyond them for the tool's get\n", detectionWaitsMs);
+    std::printf ("Target: under 500 ms beyond the detection's own waits (%.0f ms here) for the editor's start-up;\n"
+                 "        the tool's get as a process is measured by bench_tool_get\n", detectionWaitsMs);
     return 0;
 }
