@@ -9,6 +9,7 @@
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
 #include "protocol/SettingTable.h"
+#include "protocol/SysexBuilder.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
@@ -338,10 +339,98 @@ void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& fi
     firmwareFileForTesting = file;
 }
 
+bool zelphoranEditorApplication::readSettings (std::vector<unsigned char>& values)
+{
+    values.clear();
+    for (auto& s : SettingTable::all())
+    {
+        unsigned char value = 0;
+        if (! mConnected || QuitRequest::isPending() || ! s.get (mMidiOut.get(), &value))
+            return false;
+        values.push_back (value);
+    }
+    return true;
+}
+
+juce::File zelphoranEditorApplication::saveSettingsBackup (const std::vector<unsigned char>& values)
+{
+    // Beside the command-line tool's: $XDG_STATE_HOME/zelphoran/backups, as plain SysEx.
+    const auto state = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
+    const auto folder = (juce::File::isAbsolutePath (state) ? juce::File (state)
+                                                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                                  .getChildFile (".local/state"))
+                            .getChildFile ("zelphoran/backups");
+    if (folder.createDirectory().failed())
+        return {};
+
+    juce::MemoryBlock data;
+    size_t i = 0;
+    for (auto& s : SettingTable::all())
+    {
+        unsigned char value = values[i++];
+        const SysexBuilder frame (s.setCommand, &value, 1, 0x01, false);
+        data.append (frame.mFrame, (size_t) frame.mFrameLength);
+    }
+
+    const auto file = folder.getChildFile ("settings-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".syx")
+                          .getNonexistentSibling (false);
+    return file.replaceWithData (data.getData(), data.getSize()) ? file : juce::File();
+}
+
+void zelphoranEditorApplication::offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup)
+{
+    std::vector<unsigned char> now;
+    if (! readSettings (now))
+        return;
+
+    juce::StringArray changes;
+    size_t i = 0;
+    for (auto& s : SettingTable::all())
+    {
+        if (now[i] != before[i])
+            changes.add (juce::String (s.label) + ": " + s.wordFor (before[i]) + " -> " + s.wordFor (now[i]));
+        ++i;
+    }
+    if (changes.isEmpty())
+        return;
+
+    const auto text = "The new firmware changed " + juce::String (changes.size()) + (changes.size() == 1 ? " setting" : " settings")
+                      + ":\n" + changes.joinIntoString ("\n") + "\n\nPut back the settings from before the update?"
+                      + (backup != juce::File() ? "\n(They were saved in " + backup.getFullPathName() + ".)" : juce::String());
+    if (! DesktopServices::current().showOkCancelBox (MessageIcon::info, "Settings after the update", text))
+        return;
+
+    i = 0;
+    for (auto& s : SettingTable::all())
+    {
+        if (now[i] != before[i] && mConnected)
+            s.set (mMidiOut.get(), before[i]);
+        ++i;
+    }
+}
+
 void zelphoranEditorApplication::runFirmwareUpdate()
 {
+    // The settings survive the update: read from the instrument and saved first, and
+    // offered back once it runs its new firmware, which may have reset them.
+    std::vector<unsigned char> before;
+    juce::File backup;
+    if (mConnected && readSettings (before))
+        backup = saveSettingsBackup (before);
+    else
+        before.clear();
+
     disconnectHardware();
     auto file = getFirmwareFile();
-    HWUpdater::Update (&file);
+    const bool updated = HWUpdater::Update (&file);
     connectHardware();
+
+    if (! mConnected)
+        return;
+
+    if (updated && ! before.empty())
+        offerSettingsBack (before, backup);
+
+    // The panel shows what the instrument holds, not what it showed before the update.
+    updateInterface();
 }

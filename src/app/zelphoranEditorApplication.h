@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 class MainAppWindow;
 class InstanceChannel;
@@ -48,7 +49,9 @@ public:
     /** Reads the nine settings from the instrument into the window. */
     void updateInterface();
     /** Closes the connection, updates the firmware from the file beside the program,
-        and searches for the instrument again. */
+        searches for the instrument again and reads its settings; the settings from
+        before the update are saved first and offered back where the new firmware
+        changed them. */
     void runFirmwareUpdate();
 
     /** True for firmware that the start-up check offers to update: every 0.x.x.x and
@@ -75,6 +78,13 @@ public:
 
 private:
     class BusyScope;
+
+    /** The nine settings from the instrument, in the table's order; false if one is not answered. */
+    bool readSettings (std::vector<unsigned char>& values);
+    /** Saves the settings as a SysEx file in the user's state folder; the file, or none. */
+    static juce::File saveSettingsBackup (const std::vector<unsigned char>& values);
+    /** After an update: offers to put back the settings the new firmware changed. */
+    void offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup);
 
     /** Quits now: called when nothing is running any more. */
     void finishQuit();

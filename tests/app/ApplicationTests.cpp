@@ -16,6 +16,27 @@ Bytes lastFrame (const SimulatedZelphoran& instrument)
 }
 
 const std::vector<int> readOrder { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 };
+
+/** An environment variable set for one test. */
+struct ScopedEnvironment
+{
+    ScopedEnvironment (const char* n, const juce::String& value) : name (n)
+    {
+        if (auto* old = std::getenv (n))
+            previous = old, hadValue = true;
+        ::setenv (n, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadValue)
+            ::setenv (name, previous.toRawUTF8(), 1);
+        else
+            ::unsetenv (name);
+    }
+    const char* name;
+    juce::String previous;
+    bool hadValue = false;
+};
 } // namespace
 
 TEST_F (AppFixture, StartUpConnectsShowsTheVersionAndReadsTheNineSettingsInOrder)
@@ -227,17 +248,27 @@ TEST_F (AppFixture, DecliningTheOfferKeepsTheConnectionWithoutReading)
     EXPECT_TRUE (getRequests().empty());
 }
 
-TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentAndReconnectsWithoutReading)
+TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentThenShowsTheSettingsItHolds)
 {
     juce::TemporaryFile file (".zfw");
     const auto image = FirmwareTest::makeImage (3000);
     FirmwareTest::writeFirmwareFile (file.getFile(), image);
     zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
 
+    const juce::TemporaryFile state;
+    const ScopedEnvironment stateHome ("XDG_STATE_HOME", state.getFile().getFullPathName());
+
     auto& sim = plugInstrument();
     sim.setFirmwareVersion (1, 0, 0, 9);
     sim.setRebootDelayMs (200);
-    desktop.answerNext ({ true });
+    // The new firmware comes with legato off and the arpeggiator hold off.
+    sim.setSetting (SimulatedZelphoran::legato, 0);
+    sim.setSetting (SimulatedZelphoran::arpHold, 0);
+    sim.resetSettingsOnNewFirmware (true);
+    sim.setSetting (SimulatedZelphoran::legato, 1);
+    sim.setSetting (SimulatedZelphoran::arpHold, 1);
+
+    desktop.answerNext ({ true, true });
     // The user restarts the instrument before closing the completion box.
     desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
     {
@@ -247,12 +278,25 @@ TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentAndReconnectsWithoutRea
 
     start();
 
-    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware version", "Firmware update: complete"));
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware version", "Firmware update: complete", "Settings after the update"));
     EXPECT_EQ (sim.getRebootCount(), 1);
     EXPECT_EQ (sim.getUploadedImage(), image);
     EXPECT_TRUE (app->mConnected);
     EXPECT_EQ (firmwareText(), "1.0.2.1");
-    EXPECT_TRUE (getRequests().empty());
+
+    // Saved before, offered and put back after, then read into the panel.
+    EXPECT_TRUE (desktop.boxes[2].message.contains ("Envelope legato: on -> off")) << desktop.boxes[2].message;
+    const auto saved = state.getFile().getChildFile ("zelphoran/backups").findChildFiles (juce::File::findFiles, false, "*.syx");
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_EQ (saved[0].getSize(), 9 * 11);
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::legato), 1);
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::arpHold), 1);
+    const auto requests = getRequests();
+    ASSERT_GE (requests.size(), readOrder.size());
+    EXPECT_EQ (std::vector<int> (requests.end() - (long) readOrder.size(), requests.end()), readOrder);
+    EXPECT_TRUE (shows (UiTest::onlyButton (*UiTest::find<GUIArpHold> (window())), GUIArpHold::toggleSwith3_high_png,
+                        GUIArpHold::toggleSwith3_high_pngSize));
+    state.getFile().deleteRecursively();
 }
 
 TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
