@@ -360,7 +360,7 @@ juce::File zelphoranEditorApplication::saveSettingsBackup (const std::vector<uns
                                                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                                                                   .getChildFile (".local/state"))
                             .getChildFile ("zelphoran/backups");
-    if (folder.createDirectory().failed())
+    if (folder.createDirectory().failed() && ! folder.isDirectory())
         return {};
 
     juce::MemoryBlock data;

@@ -107,7 +107,9 @@ bool DemoDesk::save (juce::String& error) const
     const auto mode = instrument->getMode();
     state->setProperty ("inLoader", mode == SimulatedZelphoran::Mode::loader || mode == SimulatedZelphoran::Mode::rebooting);
 
-    if (const auto made = stateFile.getParentDirectory().createDirectory(); made.failed())
+    // Another run may make the folder at the same moment: there it is, then.
+    if (const auto made = stateFile.getParentDirectory().createDirectory();
+        made.failed() && ! stateFile.getParentDirectory().isDirectory())
     {
         error = made.getErrorMessage();
         return false;

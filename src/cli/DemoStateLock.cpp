@@ -30,7 +30,8 @@ bool DemoStateLock::acquire (const std::function<void()>& onWaiting, const std::
     const auto folder = lockFile.getParentDirectory();
     if (! folder.isDirectory())
     {
-        if (const auto made = folder.createDirectory(); made.failed())
+        // Another run may make the folder at the same moment: there it is, then.
+        if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
         {
             error = made.getErrorMessage();
             return false;

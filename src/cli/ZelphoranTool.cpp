@@ -582,7 +582,7 @@ bool Tool::saveBackup (const std::vector<unsigned char>& values, juce::File& sav
                                                            .getChildFile (".local/state"))
                      .getChildFile ("zelphoran/backups");
     }
-    if (const auto made = folder.createDirectory(); made.failed())
+    if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
     {
         error = made.getErrorMessage();
         return false;

@@ -172,12 +172,13 @@ TEST_F (ToolProcess, AnInterruptedUpdateSaysHowFarItGotAndWhereTheInstrumentIs)
 
 TEST_F (ToolProcess, TwoDemoRunsAtOnceLoseNothing)
 {
-    // Twenty pairs, each on an instrument of its own and started together; the pairs
-    // run side by side, since the runs spend their time waiting for answers.
+    // Twenty pairs, each on an instrument of its own and started together; a few pairs
+    // run side by side, since the runs spend most of their time waiting for answers.
     const auto out = shell ("pair () { export XDG_STATE_HOME=\"$PWD/state$1\"; "
-                            "$Z --demo set legato=on > /dev/null 2>&1 & a=$!; $Z --demo set arp-hold=on > /dev/null 2>&1 & b=$!; "
-                            "wait $a; sa=$?; wait $b; sb=$?; echo \"pair $1: $sa $sb $($Z --demo get legato arp-hold | paste -sd ' ' -)\"; }; "
-                            "for i in $(seq 20); do pair $i & done; wait");
+                            "$Z --demo set legato=on > /dev/null 2> err$1a & a=$!; $Z --demo set arp-hold=on > /dev/null 2> err$1b & b=$!; "
+                            "wait $a; sa=$?; wait $b; sb=$?; echo \"pair $1: $sa $sb $($Z --demo get legato arp-hold | paste -sd ' ' -)\" "
+                            "$(cat err$1a err$1b); }; "
+                            "for batch in 0 5 10 15; do for i in 1 2 3 4 5; do pair $((batch + i)) & done; wait; done");
     EXPECT_EQ (juce::StringArray::fromLines (out.trim()).size(), 20) << out;
     for (auto& line : juce::StringArray::fromLines (out.trim()))
         EXPECT_TRUE (line.endsWith (": 0 0 legato=on arp-hold=on")) << line;

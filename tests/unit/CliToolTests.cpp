@@ -251,6 +251,7 @@ TEST_F (CliTool, CommandLinesAsCommandLineUsersExpectThem)
         { "-V", 0, "zelphoran 1.0.0", "" },
         { "version", 0, "zelphoran 1.0.0", "" },
         { "get --json midi-out", 0, "{\"midi-out\": 3}", "" },
+        { "set --json legato=on", 0, "\"legato\": \"on\"", "" },
         { "get AUDIO-GATE Legato", 0, "audio-gate=low\nlegato=on\n", "" },
         { "set --help", 0, "zelphoran set SETTING=VALUE...", "" },
         { "backup -h", 0, "zelphoran backup FILE.syx", "" },
@@ -346,8 +347,15 @@ TEST_F (CliTool, AnUpdateAsksFirstAndPutsTheSettingsBack)
     EXPECT_EQ (instrument->getRebootCount(), 0);
     QuitRequest::setPending (false);
 
+    // On a narrow terminal the progress line never wraps.
     context.readLine = [] { return juce::String ("y\n"); };
+    context.outputIsTerminal = true;
+    context.terminalWidth = 40;
     ASSERT_EQ (run ("update"), 0) << err;
+    for (auto& piece : juce::StringArray::fromTokens (out, "\r\n", {}))
+        if (piece.contains ("packets") || piece.startsWith ("["))
+            EXPECT_LE (piece.length(), 39) << piece;
+    EXPECT_TRUE (out.contains ("100%")) << out;
     EXPECT_TRUE (instrument->getProtocolViolations().isEmpty());
     EXPECT_TRUE (out.contains ("Putting back legato=on (the new firmware set off)")) << out;
     EXPECT_TRUE (out.contains ("Putting back arp-hold=on")) << out;
