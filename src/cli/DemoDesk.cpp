@@ -42,6 +42,10 @@ DemoDesk::~DemoDesk()
 
 bool DemoDesk::finish (juce::String& error)
 {
+    // A message sent just before the end (a restart into the loader, a setting) is on
+    // its way: a real instrument takes it although the program has gone.
+    instrument->waitUntilMessagesTaken (1000);
+
     // A completed upload: the person at the desk restarts the instrument, as the tool asks.
     if (instrument->isUploadComplete() && instrument->getMode() == SimulatedZelphoran::Mode::loader)
         instrument->restart();

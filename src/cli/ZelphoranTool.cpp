@@ -186,6 +186,7 @@ private:
         any         // in its loader too
     };
 
+    int search (bool everyInstrument, std::vector<QuickSearch::Found>& found);
     int find (Session& session, Want want, bool changesSomething);
     bool readSettings (Session& session, const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values);
     int readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
@@ -221,18 +222,26 @@ private:
     Options options;
 };
 
-int Tool::find (Session& session, Want want, bool changesSomething)
+int Tool::search (bool everyInstrument, std::vector<QuickSearch::Found>& found)
 {
     QuickSearch::Options searchOptions = options.search;
-    // A command that changes something must know that it talks to the only one.
-    searchOptions.everyInstrument = changesSomething;
-    QuickSearch search (searchOptions);
-    const auto found = search.run ([] { return QuitRequest::isPending(); });
+    searchOptions.everyInstrument = everyInstrument;
+    QuickSearch quickSearch (searchOptions);
+    found = quickSearch.run ([] { return QuitRequest::isPending(); });
 
     if (QuitRequest::isPending())
         return interruptedOr (failed);
-    if (search.portOptionMatchedNothing())
+    if (quickSearch.portOptionMatchedNothing())
         return bad ("no MIDI port matches '" + options.search.port + "' (see zelphoran list)");
+    return done;
+}
+
+int Tool::find (Session& session, Want want, bool changesSomething)
+{
+    // A command that changes something must know that it talks to the only one.
+    std::vector<QuickSearch::Found> found;
+    if (const int status = search (changesSomething, found); status != done)
+        return status;
     if (found.empty())
         return fail ("no Zelphoran answered on the MIDI ports");
 
@@ -282,15 +291,9 @@ int Tool::list (const juce::StringArray&)
 
 int Tool::detect (const juce::StringArray&)
 {
-    QuickSearch::Options searchOptions = options.search;
-    searchOptions.everyInstrument = true;
-    QuickSearch search (searchOptions);
-    const auto found = search.run ([] { return QuitRequest::isPending(); });
-
-    if (QuitRequest::isPending())
-        return interruptedOr (failed);
-    if (search.portOptionMatchedNothing())
-        return bad ("no MIDI port matches '" + options.search.port + "' (see zelphoran list)");
+    std::vector<QuickSearch::Found> found;
+    if (const int status = search (true, found); status != done)
+        return status;
 
     auto describe = [] (const QuickSearch::Found& f)
     {

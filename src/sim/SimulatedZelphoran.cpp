@@ -250,6 +250,22 @@ void SimulatedZelphoran::restart()
     worker->wake();
 }
 
+bool SimulatedZelphoran::waitUntilMessagesTaken (int timeoutMs) const
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+    for (;;)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (inbox.empty())
+                return true;
+        }
+        if ((juce::int32) (end - juce::Time::getMillisecondCounter()) <= 0)
+            return false;
+        juce::Thread::sleep (1);
+    }
+}
+
 void SimulatedZelphoran::resetSettingsOnNewFirmware (bool reset)
 {
     const juce::ScopedLock sl (lock);

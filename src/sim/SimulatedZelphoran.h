@@ -110,6 +110,10 @@ public:
     void setAutoRestartAfterUploadMs (int ms);
     /** The version that a completed upload installs. Default 1.0.2.1. */
     void setNewFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    /** Waits until every message received so far has been taken (each takes the answer
+        delay): what a program sent just before it ended still reaches the instrument.
+        False if some are still waiting after timeoutMs. */
+    bool waitUntilMessagesTaken (int timeoutMs) const;
     /** A new firmware brings the settings back to what they are now (its factory
         settings), as a real instrument's may: off by default. */
     void resetSettingsOnNewFirmware (bool reset);

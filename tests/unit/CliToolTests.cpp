@@ -353,8 +353,10 @@ TEST_F (CliTool, AnUpdateAsksFirstAndPutsTheSettingsBack)
     context.terminalWidth = 40;
     ASSERT_EQ (run ("update"), 0) << err;
     for (auto& piece : juce::StringArray::fromTokens (out, "\r\n", {}))
+    {
         if (piece.contains ("packets") || piece.startsWith ("["))
             EXPECT_LE (piece.length(), 39) << piece;
+    }
     EXPECT_TRUE (out.contains ("100%")) << out;
     EXPECT_TRUE (instrument->getProtocolViolations().isEmpty());
     EXPECT_TRUE (out.contains ("Putting back legato=on (the new firmware set off)")) << out;
