@@ -1,6 +1,7 @@
 #include "zelphoranEditorApplication.h"
 
 #include "InstanceChannel.h"
+#include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
@@ -18,11 +19,12 @@ namespace
 {
 const char* const applicationName = "Zelphoran Connection";
 juce::File firmwareFileForTesting;
+juce::File programFolderForTesting;
 
 constexpr juce::uint32 keepAliveLimitMs = 300;
 } // namespace
 
-const char* const zelphoranEditorApplication::firmwareFileName = "Zelphoran_Firmware_Release_V1.0.2.1.zfw";
+const char* const zelphoranEditorApplication::firmwareFileName = FirmwareLocation::fileName;
 
 /** Marks a step that runs on the message thread; the last one out carries out a
     quit request that came while it ran. */
@@ -325,8 +327,33 @@ juce::File zelphoranEditorApplication::getFirmwareFile()
     if (firmwareFileForTesting != juce::File())
         return firmwareFileForTesting;
 
-    return juce::File (juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName()
-                       + "/../" + firmwareFileName);
+    const auto found = FirmwareLocation::find (FirmwareLocation::searchFolders (programFolder()));
+    return found != juce::File() ? found : FirmwareLocation::rememberedFile();
+}
+
+juce::File zelphoranEditorApplication::askForFirmwareFile()
+{
+    auto& desktop = DesktopServices::current();
+    if (! desktop.showOkCancelBox (MessageIcon::warning, "Firmware file missing",
+                                   FirmwareLocation::notFoundMessage (FirmwareLocation::searchFolders (programFolder()))
+                                       + " Place it in one of them and try again, or choose the file now."))
+        return {};
+
+    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file",
+                                                  juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                  "*.zfw");
+    if (! chosen.existsAsFile())
+        return {};
+
+    FirmwareLocation::remember (chosen);
+    return chosen;
+}
+
+juce::File zelphoranEditorApplication::programFolder()
+{
+    if (programFolderForTesting != juce::File())
+        return programFolderForTesting;
+    return juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
 }
 
 void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& file)
@@ -334,10 +361,18 @@ void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& fi
     firmwareFileForTesting = file;
 }
 
+void zelphoranEditorApplication::setProgramFolderForTesting (const juce::File& folder)
+{
+    programFolderForTesting = folder;
+}
+
 void zelphoranEditorApplication::runFirmwareUpdate()
 {
     disconnectHardware();
     auto file = getFirmwareFile();
-    HWUpdater::Update (&file);
+    if (file == juce::File())
+        file = askForFirmwareFile();
+    if (file != juce::File())
+        HWUpdater::Update (&file);
     connectHardware();
 }

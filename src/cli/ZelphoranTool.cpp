@@ -4,6 +4,7 @@
 #include "MessageDecoder.h"
 #include "SettingsFile.h"
 #include "container/FirmwareKey.h"
+#include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/HWUpdaterMidiCallback.h"
 #include "platform/DesktopServices.h"
@@ -17,8 +18,6 @@ namespace
 {
 using namespace ZelphoranTool;
 
-const char* const firmwareFileName = "Zelphoran_Firmware_Release_V1.0.2.1.zfw";
-
 const char* const usage =
     "usage: zelphoran [--demo] [--json] COMMAND [ARGS...]\n"
     "  list                     the MIDI input and output devices\n"
@@ -29,7 +28,8 @@ const char* const usage =
     "  backup FILE.syx          saves the nine settings as a SysEx file\n"
     "  restore FILE.syx         checks every frame of the file, sends them, reads the nine settings\n"
     "                           back and compares\n"
-    "  update [FILE.zfw]        updates the firmware (default: the file beside the program)\n"
+    "  update [FILE.zfw]        updates the firmware (default: the file beside the program, else in\n"
+    "                           $XDG_DATA_HOME/zelphoran or $XDG_DATA_DIRS/zelphoran)\n"
     "  monitor                  prints every MIDI message from the instrument, decoded, until Ctrl-C\n"
     "  help [COMMAND]\n"
     "options:\n"
@@ -58,7 +58,10 @@ juce::String commandHelp (const juce::String& command)
     if (command == "update")
         return "zelphoran update [FILE.zfw]\n"
                "Restarts the instrument into its firmware loader and uploads the firmware. Ctrl-C gives the\n"
-               "upload up: the instrument then waits in its loader, and running update again finishes the job.\n";
+               "upload up: the instrument then waits in its loader, and running update again finishes the job.\n"
+               "Without FILE, the firmware file is looked for beside the program, then in $XDG_DATA_HOME/zelphoran\n"
+               "(~/.local/share/zelphoran), then in the zelphoran folder of each of $XDG_DATA_DIRS\n"
+               "(/usr/local/share, /usr/share).\n";
     if (command == "monitor")
         return "zelphoran monitor\nPrints every MIDI message from the instrument, one decoded line each, until Ctrl-C.\n";
     return usage + settingsHelp();
@@ -432,8 +435,19 @@ public:
 
     int update (const juce::String& path)
     {
-        auto file = path.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (path)
-                                      : context.programFolder.getChildFile (firmwareFileName);
+        auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (path.isEmpty())
+        {
+            // The same folders as the editor's, in the same order.
+            const auto folders = FirmwareLocation::searchFolders (context.programFolder);
+            file = FirmwareLocation::find (folders);
+            if (file == juce::File())
+            {
+                context.err ("zelphoran: Firmware file missing: " + FirmwareLocation::notFoundMessage (folders)
+                             + " Place it in one of them, or give its path: zelphoran update FILE.zfw\n");
+                return badInput;
+            }
+        }
 
         const auto payloadBytes = juce::jmax ((juce::int64) 0, file.getSize() - FirmwareKey::getKey().length() - 1);
         ConsoleBoxes boxes (context);

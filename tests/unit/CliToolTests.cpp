@@ -3,6 +3,7 @@
 // as a real process for an interrupted update.
 
 #include "FirmwareTestSupport.h"
+#include "ScopedEnvironment.h"
 #include "cli/SettingsFile.h"
 #include "cli/ZelphoranTool.h"
 #include "firmware/LPC23XXUpdater.h"
@@ -223,6 +224,34 @@ TEST_F (CliTool, UpdateRestartsTheInstrumentAndTheImageArrivesByteForByte)
 
     EXPECT_EQ (run ("update " + folder.getFile().getFullPathName()), 2);   // no such file
     EXPECT_TRUE (err.contains ("Firmware file missing")) << err;
+}
+
+TEST_F (CliTool, UpdateWithoutAFileLooksInTheDataFoldersAndNamesThemWhenNothingIsThere)
+{
+    // A program installed without a firmware file beside it; a package or the user put
+    // one into a data folder.
+    const auto root = folder.getFile();
+    ASSERT_TRUE (root.getChildFile ("bin").createDirectory());
+    context.programFolder = root.getChildFile ("bin");
+    ScopedEnvironment env;
+    env.set ("XDG_DATA_HOME", root.getChildFile ("home-data").getFullPathName().toRawUTF8());
+    env.set ("XDG_DATA_DIRS", (root.getChildFile ("local").getFullPathName() + ":" + root.getChildFile ("usr").getFullPathName()).toRawUTF8());
+
+    EXPECT_EQ (run ("update"), 2);
+    for (auto sub : { "bin", "home-data/zelphoran", "local/zelphoran", "usr/zelphoran" })
+        EXPECT_TRUE (err.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << err;
+    EXPECT_TRUE (err.startsWith ("zelphoran: Firmware file missing: The firmware file \"Zelphoran_Firmware_Release_V1.0.2.1.zfw\""))
+        << err;
+    EXPECT_EQ (instrument->getRebootCount(), 0);
+
+    const auto image = FirmwareTest::makeImage (700);
+    const auto installed = root.getChildFile ("usr/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    FirmwareTest::writeFirmwareFile (installed, image);
+
+    ASSERT_EQ (run ("update"), 0) << err;
+    EXPECT_TRUE (instrument->getUploadedImage() == image);
+    root.deleteRecursively();
 }
 
 TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
