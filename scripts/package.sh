@@ -26,8 +26,7 @@ ZELPHORAN_TARGETS="ZelphoranConnection zelphoran zelphoran_demo_firmware" \
 tree="$root/build/package"
 name=zelphoran-connection
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$tree/CMakeCache.txt")"
-app_id="$(sed -n 's/^ZELPHORAN_APP_ID:[A-Z]*=//p' "$tree/CMakeCache.txt")"
-[ -n "$app_id" ] || app_id=example.zelphoran.Connection
+app_id=example.zelphoran.Connection   # ZELPHORAN_APP_ID: the desktop file and metadata are named after it
 arch="$(dpkg --print-architecture)"
 # dpkg-shlibdeps expects the files where a Debian source package puts them.
 work="$tree/deb"
