@@ -44,3 +44,7 @@ foreach(_period RANGE 1 ${_keyLength})
         endif()
     endif()
 endforeach()
+
+# The program's name on the desktop: its .desktop file, AppStream metadata and icon
+# (packaging/, resources/icons/) are named after it.
+set(ZELPHORAN_APP_ID "example.zelphoran.Connection")

@@ -9,6 +9,7 @@ packages=(
     libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils openbox wmctrl
+    dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh
 )
 
 missing=()

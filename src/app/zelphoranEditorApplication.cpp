@@ -2,6 +2,7 @@
 
 #include "InstanceChannel.h"
 #include "QuitSignals.h"
+#include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
@@ -20,11 +21,12 @@ namespace
 {
 const char* const applicationName = "Zelphoran Connection";
 juce::File firmwareFileForTesting;
+juce::File programFolderForTesting;
 
 constexpr juce::uint32 keepAliveLimitMs = 300;
 } // namespace
 
-const char* const zelphoranEditorApplication::firmwareFileName = ZELPHORAN_FIRMWARE_FILE;
+const char* const zelphoranEditorApplication::firmwareFileName = FirmwareLocation::fileName;
 
 /** Marks a step that runs on the message thread; the last one out carries out a
     quit request that came while it ran. */
@@ -330,8 +332,33 @@ juce::File zelphoranEditorApplication::getFirmwareFile()
     if (firmwareFileForTesting != juce::File())
         return firmwareFileForTesting;
 
-    return juce::File (juce::File::getSpecialLocation (juce::File::currentApplicationFile).getFullPathName()
-                       + "/../" + firmwareFileName);
+    const auto found = FirmwareLocation::find (FirmwareLocation::searchFolders (programFolder()));
+    return found != juce::File() ? found : FirmwareLocation::rememberedFile();
+}
+
+juce::File zelphoranEditorApplication::askForFirmwareFile()
+{
+    auto& desktop = DesktopServices::current();
+    if (! desktop.showOkCancelBox (MessageIcon::warning, "Firmware file missing",
+                                   FirmwareLocation::notFoundMessage (FirmwareLocation::searchFolders (programFolder()))
+                                       + " Place it in one of them and try again, or choose the file now."))
+        return {};
+
+    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file",
+                                                  juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                  "*.zfw");
+    if (! chosen.existsAsFile())
+        return {};
+
+    FirmwareLocation::remember (chosen);
+    return chosen;
+}
+
+juce::File zelphoranEditorApplication::programFolder()
+{
+    if (programFolderForTesting != juce::File())
+        return programFolderForTesting;
+    return juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
 }
 
 void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& file)
@@ -355,11 +382,7 @@ bool zelphoranEditorApplication::readSettings (std::vector<unsigned char>& value
 juce::File zelphoranEditorApplication::saveSettingsBackup (const std::vector<unsigned char>& values)
 {
     // Beside the command-line tool's: $XDG_STATE_HOME/zelphoran/backups, as plain SysEx.
-    const auto state = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
-    const auto folder = (juce::File::isAbsolutePath (state) ? juce::File (state)
-                                                            : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                                  .getChildFile (".local/state"))
-                            .getChildFile ("zelphoran/backups");
+    const auto folder = FirmwareLocation::stateFolder().getChildFile ("backups");
     if (folder.createDirectory().failed() && ! folder.isDirectory())
         return {};
 
@@ -409,6 +432,11 @@ void zelphoranEditorApplication::offerSettingsBack (const std::vector<unsigned c
     }
 }
 
+void zelphoranEditorApplication::setProgramFolderForTesting (const juce::File& folder)
+{
+    programFolderForTesting = folder;
+}
+
 void zelphoranEditorApplication::runFirmwareUpdate()
 {
     // The settings survive the update: read from the instrument and saved first, and
@@ -422,7 +450,9 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 
     disconnectHardware();
     auto file = getFirmwareFile();
-    const bool updated = HWUpdater::Update (&file);
+    if (file == juce::File())
+        file = askForFirmwareFile();
+    const bool updated = file != juce::File() && HWUpdater::Update (&file);
     connectHardware();
 
     if (! mConnected)

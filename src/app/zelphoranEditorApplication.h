@@ -58,10 +58,18 @@ public:
         every 1.0.0.x. */
     static bool isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
 
-    /** The firmware file: in the folder that holds the program. */
+    /** The firmware file: the first found in the folders of FirmwareLocation (the one
+        that holds the program first), else the one the user chose last time; a
+        non-existent File when there is none. */
     static juce::File getFirmwareFile();
+    /** Tells the user no firmware file was found, naming every folder looked in, and
+        offers to choose one; the chosen file is remembered for the next update. A
+        non-existent File when the user chose none. */
+    static juce::File askForFirmwareFile();
     /** Tests put the firmware file elsewhere; an empty file goes back to the default. */
     static void setFirmwareFileForTesting (const juce::File& file);
+    /** Tests search from another program folder; an empty file goes back to the default. */
+    static void setProgramFolderForTesting (const juce::File& folder);
 
     static const char* const firmwareFileName;
 
@@ -85,6 +93,9 @@ private:
     static juce::File saveSettingsBackup (const std::vector<unsigned char>& values);
     /** After an update: offers to put back the settings the new firmware changed. */
     void offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup);
+
+    /** The folder that holds the program, where the firmware file is looked for first. */
+    static juce::File programFolder();
 
     /** Quits now: called when nothing is running any more. */
     void finishQuit();

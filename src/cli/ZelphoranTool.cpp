@@ -9,6 +9,7 @@
 #include "SettingsFile.h"
 #include "container/CryptedFile.h"
 #include "container/FirmwareKey.h"
+#include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/HWUpdaterMidiCallback.h"
 #include "platform/QuitRequest.h"
@@ -22,7 +23,7 @@ namespace
 {
 using namespace ZelphoranTool;
 
-const char* const firmwareFileName = ZELPHORAN_FIRMWARE_FILE;
+const char* const firmwareFileName = FirmwareLocation::fileName;
 
 /** How long the tool waits for the instrument to come back running its new firmware. */
 constexpr int restartWaitMs = 120000;
@@ -578,13 +579,7 @@ bool Tool::saveBackup (const std::vector<unsigned char>& values, juce::File& sav
 {
     auto folder = context.backupFolder;
     if (folder == juce::File())
-    {
-        const auto state = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
-        folder = (juce::File::isAbsolutePath (state) ? juce::File (state)
-                                                     : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                           .getChildFile (".local/state"))
-                     .getChildFile ("zelphoran/backups");
-    }
+        folder = FirmwareLocation::stateFolder().getChildFile ("backups");
     if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
     {
         error = made.getErrorMessage();
@@ -631,8 +626,16 @@ int Tool::update (const juce::StringArray& arguments)
 int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
 {
     const bool named = arguments.size() > 0;
-    const auto file = named ? juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0])
-                            : context.programFolder.getChildFile (firmwareFileName);
+    auto file = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
+    if (! named)
+    {
+        // The same folders as the editor's, in the same order.
+        const auto folders = FirmwareLocation::searchFolders (context.programFolder);
+        file = FirmwareLocation::find (folders);
+        if (file == juce::File())
+            return bad (FirmwareLocation::notFoundMessage (folders) + " Place it in one of them, or give its path: "
+                        "zelphoran update FILE.zfw");
+    }
     const auto shownName = named ? arguments[0] : file.getFullPathName();
 
     // The file first: nothing goes to the instrument for a file that cannot be installed.
@@ -640,10 +643,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     {
         if (file.isDirectory())
             return bad (shownName + " is a folder, not a firmware file");
-        if (named)
-            return bad ("cannot read " + shownName + ": " + FileOutput::reason (ENOENT));
-        return bad ("the firmware file " + juce::String (firmwareFileName) + " is not in " + context.programFolder.getFullPathName()
-                    + ", where it ships with the program; name one: zelphoran update FILE.zfw");
+        return bad ("cannot read " + shownName + ": " + FileOutput::reason (ENOENT));
     }
 
     juce::int64 payloadBytes = 0;
@@ -949,7 +949,10 @@ const Command commands[] = {
       "back and compares.\n",
       1, 1, &Tool::restore },
     { "update", "[FILE.zfw]", "updates the firmware (default: the file that ships with the program)",
-      "Restarts the instrument into its firmware loader and uploads the firmware. Before anything is sent it\n"
+      "Restarts the instrument into its firmware loader and uploads the firmware. Without FILE, the firmware\n"
+      "file is looked for beside the program, then in $XDG_DATA_HOME/zelphoran (~/.local/share/zelphoran),\n"
+      "then in the zelphoran folder of each of $XDG_DATA_DIRS (/usr/local/share, /usr/share).\n"
+      "Before anything is sent it\n"
       "shows the versions and asks (--yes: no question; --force: also the same or an older version). The\n"
       "nine settings are saved first (in $XDG_STATE_HOME/zelphoran/backups) and put back after the restart\n"
       "where the new firmware changed them. Ctrl-C gives the upload up: the instrument then waits in its\n"

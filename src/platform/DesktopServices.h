@@ -33,6 +33,16 @@ public:
     /** Opens the URL in the user's default browser; true if a browser was started. */
     virtual bool launchInDefaultBrowser (const juce::URL& url) = 0;
 
+    /** A modal chooser of one existing file, opening in the given folder and showing
+        the files that match the patterns ("*.zfw"); the chosen file, or a
+        non-existent File when the user cancelled. Nobody chooses anything by default. */
+    virtual juce::File chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                                         const juce::String& patterns)
+    {
+        juce::ignoreUnused (title, startFolder, patterns);
+        return {};
+    }
+
     /** The instance in use: the installed one, else the default. Once the user has
         asked to quit, one that shows nothing and answers every box as cancelled. */
     static DesktopServices& current();

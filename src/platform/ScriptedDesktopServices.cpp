@@ -63,3 +63,9 @@ bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
     launchedUrls.add (url.toString (true));
     return true;
 }
+
+juce::File ScriptedDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&)
+{
+    fileChoosers.add (title);
+    return QuitRequest::isPending() ? juce::File() : fileToChoose;
+}

@@ -37,12 +37,18 @@ public:
     std::vector<Box> boxes;
     juce::StringArray launchedUrls;
 
+    /** The titles of the file choosers shown so far, and the file every chooser
+        answers with (none: the user cancelled). */
+    juce::StringArray fileChoosers;
+    juce::File fileToChoose;
+
     /** The titles of the boxes shown so far, in order. */
     juce::StringArray titles() const;
 
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
+    juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
 
 private:
     std::deque<bool> scriptedAnswers;

@@ -2,6 +2,7 @@
 
 #include "GUIEditorWindow.h"
 #include "WindowEventPump.h"
+#include "WindowIdentity.h"
 
 namespace
 {
@@ -55,6 +56,8 @@ MainAppWindow::MainAppWindow()
     setWantsKeyboardFocus (false);
 
     centreWithSize (793, 433);
+    // Before the window is mapped: a window manager reads the class at that moment.
+    WindowIdentity::apply (*this);
     setVisible (true);
 
     mModalWatcher = std::make_unique<ModalWatcher> (*this);
@@ -67,6 +70,12 @@ MainAppWindow::~MainAppWindow()
     mModalWatcher = nullptr;
     clearContentComponent();
     mEditorWindow = nullptr;
+}
+
+void MainAppWindow::setName (const juce::String& newName)
+{
+    juce::DocumentWindow::setName (newName);
+    WindowIdentity::apply (*this);
 }
 
 void MainAppWindow::closeButtonPressed()

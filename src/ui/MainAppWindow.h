@@ -18,6 +18,8 @@ public:
 
     /** Quits the program. */
     void closeButtonPressed() override;
+    /** The title, also as the desktop's UTF-8 window name. */
+    void setName (const juce::String& newName) override;
 
     /** Registers the listener with every control that broadcasts, and with the lamp. */
     void registerListener (juce::ActionListener* listener);

@@ -23,6 +23,13 @@ bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
     return url.launchInDefaultBrowser();
 }
 
+juce::File NativeDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                                                    const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, startFolder, patterns);
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
 void NativeDesktopServices::installAsDefault()
 {
     static NativeDesktopServices native;

@@ -11,6 +11,7 @@ public:
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
+    juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
 
     /** Makes the native boxes the default of this process, for as long as it runs. */
     static void installAsDefault();

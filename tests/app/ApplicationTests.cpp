@@ -1,6 +1,8 @@
 #include "AppFixture.h"
 
 #include "FirmwareTestSupport.h"
+#include "ScopedEnvironment.h"
+#include "firmware/FirmwareLocation.h"
 
 namespace
 {
@@ -17,26 +19,6 @@ Bytes lastFrame (const SimulatedZelphoran& instrument)
 
 const std::vector<int> readOrder { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 };
 
-/** An environment variable set for one test. */
-struct ScopedEnvironment
-{
-    ScopedEnvironment (const char* n, const juce::String& value) : name (n)
-    {
-        if (auto* old = std::getenv (n))
-            previous = old, hadValue = true;
-        ::setenv (n, value.toRawUTF8(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (hadValue)
-            ::setenv (name, previous.toRawUTF8(), 1);
-        else
-            ::unsetenv (name);
-    }
-    const char* name;
-    juce::String previous;
-    bool hadValue = false;
-};
 } // namespace
 
 TEST_F (AppFixture, StartUpConnectsShowsTheVersionAndReadsTheNineSettingsInOrder)
@@ -256,7 +238,8 @@ TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentThenShowsTheSettingsItH
     zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
 
     const juce::TemporaryFile state;
-    const ScopedEnvironment stateHome ("XDG_STATE_HOME", state.getFile().getFullPathName());
+    ScopedEnvironment environment;
+    environment.set ("XDG_STATE_HOME", state.getFile().getFullPathName().toRawUTF8());
 
     auto& sim = plugInstrument();
     sim.setFirmwareVersion (1, 0, 0, 9);
@@ -349,6 +332,106 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
     EXPECT_TRUE (app->mConnected);
     folder.getFile().deleteRecursively();
 }
+
+/** An installed editor with no firmware file in any folder it looks in: empty
+    folders of its own for the program, the XDG data folders and the remembered state. */
+class AppWithoutFirmware : public AppFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        root = juce::File::createTempFile ("installed");
+        ASSERT_TRUE (root.getChildFile ("bin").createDirectory());
+        zelphoranEditorApplication::setProgramFolderForTesting (root.getChildFile ("bin"));
+        env.set ("XDG_DATA_HOME", path ("data-home"));
+        env.set ("XDG_DATA_DIRS", (juce::String (path ("local")) + ":" + path ("usr")).toRawUTF8());
+        env.set ("XDG_STATE_HOME", path ("state"));
+    }
+
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        zelphoranEditorApplication::setProgramFolderForTesting ({});
+        root.deleteRecursively();
+    }
+
+    const char* path (const char* sub)
+    {
+        held.add (root.getChildFile (sub).getFullPathName());
+        return held[held.size() - 1].toRawUTF8();
+    }
+
+    juce::File root;
+    juce::StringArray held;
+    ScopedEnvironment env;
+};
+
+TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedAndRemembered)
+{
+    const auto image = FirmwareTest::makeImage (600);
+    const auto chosen = root.getChildFile ("Downloads/firmware 1.0.2.1.zfw");
+    ASSERT_TRUE (chosen.getParentDirectory().createDirectory());
+    FirmwareTest::writeFirmwareFile (chosen, image);
+    desktop.fileToChoose = chosen;
+
+    auto& sim = plugInstrument();
+    sim.setRebootDelayMs (200);
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+            sim.restart();
+    };
+    start();
+    ASSERT_TRUE (app->mConnected);
+
+    app->actionListenerCallback ("FIRM ");
+
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update: complete"));
+    const auto& box = desktop.boxes[0];
+    EXPECT_TRUE (box.okCancel);
+    EXPECT_EQ (box.icon, MessageIcon::warning);
+    EXPECT_TRUE (box.message.contains ("Zelphoran_Firmware_Release_V1.0.2.1.zfw")) << box.message;
+    for (auto sub : { "bin", "data-home/zelphoran", "local/zelphoran", "usr/zelphoran" })
+        EXPECT_TRUE (box.message.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << box.message;
+    EXPECT_EQ (desktop.fileChoosers, juce::StringArray ("Choose the firmware file"));
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_TRUE (app->mConnected);
+
+    // The next update takes the remembered file without asking.
+    app->actionListenerCallback ("FIRM ");
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update: complete",
+                                                    "Firmware update: complete"));
+    EXPECT_EQ (desktop.fileChoosers.size(), 1);
+    EXPECT_EQ (sim.getRebootCount(), 2);
+}
+
+// Cancel in the box; or OK, then the chooser cancelled.
+class AppWithoutFirmwareNotChosen : public AppWithoutFirmware,
+                                    public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (AppWithoutFirmwareNotChosen, UpdatesNothingRemembersNothingAndSearchesAgain)
+{
+    const bool ok = GetParam();
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    const int searches = identityRequests();
+
+    desktop.answerNext ({ ok });
+    app->actionListenerCallback ("FIRM ");
+
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing"));
+    EXPECT_EQ (desktop.fileChoosers.size(), ok ? 1 : 0);
+    EXPECT_EQ (identityRequests(), searches + 1);   // only the new search
+    EXPECT_EQ (sim.getRebootCount(), 0);
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (FirmwareLocation::rememberedFile(), juce::File());
+}
+
+INSTANTIATE_TEST_SUITE_P (CancelOrNoFile, AppWithoutFirmwareNotChosen, ::testing::Bool());
 
 TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadIsIgnored)
 {

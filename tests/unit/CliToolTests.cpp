@@ -3,6 +3,7 @@
 // as a real process for an interrupted update.
 
 #include "FirmwareTestSupport.h"
+#include "ScopedEnvironment.h"
 #include "cli/SettingsFile.h"
 #include "cli/ZelphoranTool.h"
 #include "firmware/LPC23XXUpdater.h"
@@ -355,7 +356,9 @@ TEST_F (CliTool, AnUpdateAsksFirstAndPutsTheSettingsBack)
     for (auto& piece : juce::StringArray::fromTokens (out, "\r\n", {}))
     {
         if (piece.contains ("packets") || piece.startsWith ("["))
+        {
             EXPECT_LE (piece.length(), 39) << piece;
+        }
     }
     EXPECT_TRUE (out.contains ("100%")) << out;
     EXPECT_TRUE (instrument->getProtocolViolations().isEmpty());
@@ -376,6 +379,35 @@ TEST_F (CliTool, AnUpdateAsksFirstAndPutsTheSettingsBack)
     EXPECT_TRUE ((bool) result["updated"]) << out;
     EXPECT_EQ (result["firmware"].toString(), "1.0.2.1");
     EXPECT_EQ (instrument->getRebootCount(), 2);
+}
+
+TEST_F (CliTool, UpdateWithoutAFileLooksInTheDataFoldersAndNamesThemWhenNothingIsThere)
+{
+    // A program installed without a firmware file beside it; a package or the user put
+    // one into a data folder.
+    const auto root = folder.getFile();
+    ASSERT_TRUE (root.getChildFile ("bin").createDirectory());
+    context.programFolder = root.getChildFile ("bin");
+    ScopedEnvironment env;
+    env.set ("XDG_DATA_HOME", root.getChildFile ("home-data").getFullPathName().toRawUTF8());
+    env.set ("XDG_DATA_DIRS", (root.getChildFile ("local").getFullPathName() + ":" + root.getChildFile ("usr").getFullPathName()).toRawUTF8());
+
+    EXPECT_EQ (run ("update"), 2);
+    for (auto sub : { "bin", "home-data/zelphoran", "local/zelphoran", "usr/zelphoran" })
+        EXPECT_TRUE (err.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << err;
+    EXPECT_TRUE (err.startsWith ("zelphoran: The firmware file \"Zelphoran_Firmware_Release_V1.0.2.1.zfw\" was not found in the folders"))
+        << err;
+    EXPECT_EQ (instrument->getRebootCount(), 0);
+
+    const auto image = FirmwareTest::makeImage (700);
+    const auto installed = root.getChildFile ("usr/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    FirmwareTest::writeFirmwareFile (installed, image);
+
+    instrument->setAutoRestartAfterUploadMs (100);
+    ASSERT_EQ (run ("update --yes --force"), 0) << err;   // the same version as the instrument's
+    EXPECT_TRUE (instrument->getUploadedImage() == image);
+    root.deleteRecursively();
 }
 
 TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)

@@ -4,6 +4,7 @@
 
 #include "ArtStyle.h"
 #include "ControlArt.h"
+#include "IconArt.h"
 #include "PanelArt.h"
 
 #include <iostream>
@@ -68,6 +69,14 @@ int main (int argc, char** argv)
         ok = ok && png ("pushButton_up", ControlArt::pushButton (2, scale));
         ok = ok && jpeg ("mainPanel_backGround", PanelArt::parametersPanel (scale));
         ok = ok && jpeg ("updatePanel_backGround", PanelArt::firmwarePanel (scale));
+    }
+
+    // The program's icon for the desktop's icon theme, drawn at each size of it.
+    for (int size : IconArt::sizes)
+    {
+        const auto apps = folder.getChildFile ("icons/hicolor/" + juce::String (size) + "x" + juce::String (size) + "/apps");
+        ok = ok && apps.createDirectory().wasOk()
+             && writePng (apps, juce::String (ZELPHORAN_APP_ID) + ".png", IconArt::applicationIcon (size));
     }
 
     ArtStyle::releaseFonts();

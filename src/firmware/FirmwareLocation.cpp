@@ -1,0 +1,95 @@
+#include "FirmwareLocation.h"
+
+const char* const FirmwareLocation::fileName = ZELPHORAN_FIRMWARE_FILE;
+
+namespace
+{
+const char* const folderName = "zelphoran";
+const char* const rememberedName = "firmware-file";
+
+juce::String environment (const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, {});
+}
+
+/** An XDG base folder: the variable's value when it is an absolute path, otherwise
+    the default under the home folder. */
+juce::File baseFolder (const char* variable, const char* defaultUnderHome)
+{
+    const auto value = environment (variable);
+    if (juce::File::isAbsolutePath (value))
+        return juce::File (value);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (defaultUnderHome);
+}
+
+void addOnce (juce::Array<juce::File>& folders, const juce::File& folder)
+{
+    if (folder != juce::File() && ! folders.contains (folder))
+        folders.add (folder);
+}
+} // namespace
+
+juce::Array<juce::File> FirmwareLocation::searchFolders (const juce::File& programFolder)
+{
+    juce::Array<juce::File> folders;
+    addOnce (folders, programFolder);
+    addOnce (folders, baseFolder ("XDG_DATA_HOME", ".local/share").getChildFile (folderName));
+
+    auto dataDirs = environment ("XDG_DATA_DIRS");
+    if (dataDirs.trim().isEmpty())
+        dataDirs = "/usr/local/share/:/usr/share/";
+
+    for (auto& entry : juce::StringArray::fromTokens (dataDirs, ":", {}))
+        if (juce::File::isAbsolutePath (entry))
+            addOnce (folders, juce::File (entry).getChildFile (folderName));
+
+    return folders;
+}
+
+juce::File FirmwareLocation::find (const juce::Array<juce::File>& folders)
+{
+    for (auto& folder : folders)
+    {
+        const auto file = folder.getChildFile (fileName);
+        if (file.existsAsFile())
+            return file;
+    }
+    return {};
+}
+
+juce::String FirmwareLocation::notFoundMessage (const juce::Array<juce::File>& folders)
+{
+    juce::StringArray quoted;
+    for (auto& folder : folders)
+        quoted.add ("\"" + folder.getFullPathName() + "\"");
+
+    juce::String where;
+    if (quoted.size() == 1)
+        where = "the folder " + quoted[0];
+    else
+        where = "the folders " + quoted.joinIntoString (", ", 0, quoted.size() - 1) + " and " + quoted[quoted.size() - 1];
+
+    return "The firmware file \"" + juce::String (fileName) + "\" was not found in " + where + ".";
+}
+
+juce::File FirmwareLocation::stateFolder()
+{
+    return baseFolder ("XDG_STATE_HOME", ".local/state").getChildFile (folderName);
+}
+
+juce::File FirmwareLocation::rememberedFile()
+{
+    const auto path = stateFolder().getChildFile (rememberedName).loadFileAsString().trim();
+    if (! juce::File::isAbsolutePath (path))
+        return {};
+
+    const juce::File file (path);
+    return file.existsAsFile() ? file : juce::File();
+}
+
+bool FirmwareLocation::remember (const juce::File& file)
+{
+    const auto folder = stateFolder();
+    return folder.createDirectory().wasOk()
+        && folder.getChildFile (rememberedName).replaceWithText (file.getFullPathName() + "\n");
+}
