@@ -34,7 +34,9 @@ const char* const usage =
     "  help [COMMAND]\n"
     "options:\n"
     "  --demo   runs against a simulated instrument, which keeps its state between runs\n"
-    "  --json   one JSON document for list, detect and get\n";
+    "  --json   one JSON document for list, detect and get\n"
+    "exit status: 0 done, 1 the instrument was not found or did not answer, 2 bad arguments or a bad\n"
+    "  file, 3 no MIDI system on this computer (no device can show up), 130 interrupted\n";
 
 juce::String settingsHelp()
 {
@@ -608,6 +610,17 @@ struct QuietDetector
     bool previous;
 };
 
+/** Without a MIDI system no command can reach a device: one line says what is missing,
+    in place of empty lists or a search that cannot succeed. */
+bool reportMissingMidiSystem (Context& context)
+{
+    const auto missing = MidiService::current().getMissingSystem();
+    if (missing.isEmpty())
+        return false;
+    context.err ("zelphoran: no MIDI system: " + missing + "\n");
+    return true;
+}
+
 /** The MIDI service of this run, put back when it ends. */
 struct ScopedService
 {
@@ -685,6 +698,8 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
         desk = std::make_unique<DemoDesk> (context.demoStateFile == juce::File() ? DemoDesk::defaultStateFile()
                                                                                  : context.demoStateFile);
     const ScopedService service (desk != nullptr ? &desk->getService() : context.midi);
+    if (reportMissingMidiSystem (context))
+        return noMidiSystem;
 
     Tool tool (context, json);
     if (command == "list")    return tool.list();

@@ -12,7 +12,7 @@
     screen.
 
     Exit status: 0 done, 1 the instrument was not found or did not answer, 2 bad
-    arguments or a bad file, 130 interrupted.
+    arguments or a bad file, 3 the computer has no MIDI system, 130 interrupted.
 */
 namespace ZelphoranTool
 {
@@ -21,6 +21,7 @@ namespace ZelphoranTool
         done = 0,
         notFound = 1,
         badInput = 2,
+        noMidiSystem = 3,
         interrupted = 130
     };
 

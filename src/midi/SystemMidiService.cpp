@@ -2,8 +2,26 @@
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#if JUCE_LINUX
+ #include <alsa/asoundlib.h>
+#endif
+
 namespace
 {
+#if JUCE_LINUX
+void ignoreAlsaError (const char*, int, const char*, int, const char*, ...) {}
+
+/** Opens and closes the sequencer as JUCE's MIDI code does: 0 or ALSA's error code. */
+int openSequencer()
+{
+    snd_seq_t* handle = nullptr;
+    const int result = snd_seq_open (&handle, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK);
+    if (result >= 0)
+        snd_seq_close (handle);
+    return result;
+}
+#endif
+
 juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
 {
     juce::StringArray names;
@@ -66,6 +84,28 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SystemOutputPort)
 };
 } // namespace
+
+SystemMidiService::SystemMidiService()
+{
+#if JUCE_LINUX
+    snd_lib_error_set_handler (ignoreAlsaError);
+#endif
+}
+
+juce::String SystemMidiService::getMissingSystem()
+{
+#if JUCE_LINUX
+    const int result = openSequencer();
+    if (result >= 0)
+        return {};
+    if (result == -ENOENT || result == -ENODEV)
+        return "the ALSA sequencer /dev/snd/seq is missing (its kernel module snd-seq is not loaded, "
+               "or this computer has no sound devices)";
+    return juce::String ("the ALSA sequencer /dev/snd/seq cannot be opened (") + snd_strerror (result) + ")";
+#else
+    return {};
+#endif
+}
 
 juce::StringArray SystemMidiService::getInputDeviceNames()
 {
