@@ -9,6 +9,8 @@ packages=(
     libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils openbox wmctrl
+    # The throw-away virtual machine with Linux's own MIDI stack (scripts/alsa-vm.sh)
+    qemu-system-x86 busybox-static
 )
 
 missing=()
