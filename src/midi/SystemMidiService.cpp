@@ -35,11 +35,12 @@ class SystemInputPort final : public MidiInputPort,
                               private juce::MidiInputCallback
 {
 public:
-    SystemInputPort (const juce::MidiDeviceInfo& info, MidiInputPortCallback* cb)
-        : name (info.name), callback (cb)
-    {
-        input = juce::MidiInput::openDevice (info.identifier, this);
-    }
+    SystemInputPort (const juce::String& portName, MidiInputPortCallback* cb) : name (portName), callback (cb) {}
+
+    /** Opens a device of the system. */
+    void open (const juce::String& identifier) { input = juce::MidiInput::openDevice (identifier, this); }
+    /** Makes a port of this program's own that others see as a device with this port's name. */
+    void create() { input = juce::MidiInput::createNewDevice (name, this); }
 
     ~SystemInputPort() override
     {
@@ -123,7 +124,8 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInpu
     if (! juce::isPositiveAndBelow (index, devices.size()) || callback == nullptr)
         return {};
 
-    auto port = std::make_unique<SystemInputPort> (devices.getReference (index), callback);
+    auto port = std::make_unique<SystemInputPort> (devices.getReference (index).name, callback);
+    port->open (devices.getReference (index).identifier);
     if (! port->isOpen())
         return {};
     return port;
@@ -140,4 +142,23 @@ std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
     if (output == nullptr)
         return {};
     return std::make_unique<SystemOutputPort> (info.name, std::move (output));
+}
+
+std::unique_ptr<MidiInputPort> SystemMidiService::createInput (const juce::String& name, MidiInputPortCallback* callback)
+{
+    if (callback == nullptr)
+        return {};
+    auto port = std::make_unique<SystemInputPort> (name, callback);
+    port->create();
+    if (! port->isOpen())
+        return {};
+    return port;
+}
+
+std::unique_ptr<MidiOutputPort> SystemMidiService::createOutput (const juce::String& name)
+{
+    auto output = juce::MidiOutput::createNewDevice (name);
+    if (output == nullptr)
+        return {};
+    return std::make_unique<SystemOutputPort> (name, std::move (output));
 }

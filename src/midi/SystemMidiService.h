@@ -22,4 +22,10 @@ public:
     std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
 
+    /** Ports of this program's own that other programs see as a MIDI device with this name
+        (on Linux, ports of an ALSA sequencer client, which goes once its last port is
+        gone), as a device plugged in: createInput receives what others send to the
+        device, createOutput sends as the device. Null where the platform cannot. */
+    static std::unique_ptr<MidiInputPort> createInput (const juce::String& name, MidiInputPortCallback* callback);
+    static std::unique_ptr<MidiOutputPort> createOutput (const juce::String& name);
 };
