@@ -155,7 +155,12 @@ mount -t 9p -o trans=virtio,version=9p2000.L,msize=512000 hostroot /mnt || give_
 mount -t proc proc /mnt/proc && mount -t sysfs sysfs /mnt/sys && mount -t devtmpfs devtmpfs /mnt/dev \
     || give_up "mount proc, sys, dev"
 mkdir -p /mnt/dev/pts /mnt/dev/shm
+# What udev would add: the links that process substitution and /dev/stdout need.
+ln -s /proc/self/fd /mnt/dev/fd && ln -s /proc/self/fd/0 /mnt/dev/stdin && ln -s /proc/self/fd/1 /mnt/dev/stdout \
+    && ln -s /proc/self/fd/2 /mnt/dev/stderr || give_up "link /dev/fd"
 mount -t devpts devpts /mnt/dev/pts && mount -t tmpfs tmpfs /mnt/dev/shm || give_up "mount pts, shm"
+# X's sockets cannot live on 9p: the machine's own displays get a folder of their own.
+mkdir -p /mnt/tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /mnt/tmp/.X11-unix || give_up "mount /tmp/.X11-unix"
 [ -e /mnt/dev/snd/seq ] || give_up "no /dev/snd/seq after loading the modules"
 
 say "step: running the command"
