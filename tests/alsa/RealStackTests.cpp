@@ -3,6 +3,8 @@
 // is bridged into the sequencer. These tests need that stack: ctest runs them inside a
 // throw-away virtual machine (scripts/alsa-vm.sh), and they fail anywhere else.
 
+#include "DesktopTestSupport.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -71,6 +73,13 @@ public:
     }
 
     void signal (int number) { ::kill (pid, number); }
+    int getPid() const { return (int) pid; }
+
+    /** Waits until it ended; false if it still runs after timeoutMs. */
+    bool waitForExit (int timeoutMs)
+    {
+        return DesktopTest::waitUntil ([this] { return hasEnded(); }, timeoutMs);
+    }
 
     /** Waits for the end: the exit status, 128 + the signal, -1 if it could not start. */
     int wait()
@@ -289,4 +298,34 @@ TEST_F (RealStack, AnInstrumentThatGoesDuringTheUploadEndsItWithAnErrorAndTheNex
     ASSERT_TRUE (image.loadFileAsData (uploaded));
     EXPECT_TRUE (uploaded == expected);
     EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+}
+
+TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReachesIt)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    startInstrument();
+
+    // The application itself, on the system's MIDI service: it finds the instrument
+    // behind its progress window and reads the nine settings, the last being the
+    // aftertouch curve (request 14).
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty()) << editor.out() << editor.err();
+    ASSERT_TRUE (DesktopTest::waitUntil ([&]
+    {
+        return instrumentLog().fromLastOccurrenceOf (" 00 14 F7\n", false, false).contains (" 01 13 ")
+            && DesktopTest::findWindow ("Checking connection with Zelphoran synthesizer", 0).isEmpty();
+    }, 60000)) << instrumentLog();
+
+    // A click on the LFO key retrigger lever (off -> on) reaches the instrument.
+    DesktopTest::clickInWindow (window, 439 + 14, 30 + 106 + 32);
+    EXPECT_TRUE (instrument->waitForOutput ("stored lfo-retrigger=on")) << instrumentLog();
+
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    EXPECT_FALSE (editor.err().contains ("ALSA lib")) << editor.err();
 }
