@@ -225,6 +225,39 @@ TEST_F (RealStack, DetectGetSetBackupRestoreOverTheSequencer)
     EXPECT_FALSE (instrumentLog().contains ("dropped")) << instrumentLog();
 }
 
+TEST_F (RealStack, ALongSysexFromTheInstrumentReachesTheMonitorWhole)
+{
+    for (auto* link : { "--rawmidi", "--seq" })
+    {
+        SCOPED_TRACE (link);
+        startInstrument (juce::String (link) == "--seq" ? juce::StringArray { "--seq", "Zelphoran USB" } : juce::StringArray());
+        auto monitor = startTool ({ "monitor" });
+        ASSERT_TRUE (monitor->waitForOutput ("Listening to ")) << monitor->out() << monitor->err();
+
+        instrument->signal (SIGUSR1);
+        ASSERT_TRUE (instrument->waitForOutput ("sent a SysEx of 4096 bytes")) << instrumentLog();
+        ASSERT_TRUE (monitor->waitForOutput (" F7\n")) << monitor->out().substring (0, 2000);
+        monitor->signal (SIGINT);
+        EXPECT_EQ (monitor->wait(), 0) << monitor->err();
+
+        // One line for one message: every byte there, in order (the monitor prints it in hex).
+        juce::StringArray lines;
+        for (auto& line : juce::StringArray::fromLines (monitor->out()))
+            if (line.startsWith ("SysEx F0 7D"))
+                lines.add (line);
+        ASSERT_EQ (lines.size(), 1) << monitor->out().substring (0, 2000);
+        std::vector<juce::uint8> expected { 0xf0, 0x7d };
+        for (int i = 0; i < 4093; ++i)
+            expected.push_back ((juce::uint8) (i & 0x7f));
+        expected.push_back (0xf7);
+        const auto expectedText = "SysEx " + juce::String::toHexString (expected.data(), (int) expected.size()).toUpperCase();
+        EXPECT_TRUE (lines[0] == expectedText) << lines[0].length() << " characters, " << expectedText.length() << " expected";
+
+        instrument->signal (SIGTERM);
+        EXPECT_EQ (instrument->wait(), 0);
+    }
+}
+
 TEST_F (RealStack, AnUpdateArrivesByteForByteAndAnInterruptedOneIsFinishedByTheNext)
 {
     const auto image = folder.getFile().getChildFile ("uploaded.bin");

@@ -33,7 +33,8 @@ const char* const usage =
     "                       zelphoran --demo keeps them) and saves them there when it ends\n"
     "  --image FILE         writes the image of each completed upload to FILE\n"
     "It prints one line for each message it receives or sends (Active Sensing left out) and for\n"
-    "each thing it does, \"ready: ...\" once it listens, and runs until SIGINT or SIGTERM.\n"
+    "each thing it does, \"ready: ...\" once it listens, and runs until SIGINT or SIGTERM. SIGUSR1\n"
+    "makes it send a SysEx of 4096 bytes (F0 7D, then the bytes 00 to 7F over and over, F7).\n"
     "Exit status: 0 ended by a signal, 1 the device cannot be opened, 2 bad arguments.\n";
 
 juce::CriticalSection printLock;
@@ -169,6 +170,18 @@ juce::String modeText (SimulatedZelphoran::Mode mode, const SimulatedZelphoran& 
         case SimulatedZelphoran::Mode::off:       return "off";
     }
     return {};
+}
+
+/** 4096 bytes: F0 7D (the ID for non-commercial use), a counting pattern, F7. */
+juce::MidiMessage longSysex()
+{
+    std::vector<juce::uint8> bytes (4096);
+    bytes.front() = 0xf0;
+    bytes[1] = 0x7d;
+    for (size_t i = 2; i + 1 < bytes.size(); ++i)
+        bytes[i] = (juce::uint8) ((i - 2) & 0x7f);
+    bytes.back() = 0xf7;
+    return juce::MidiMessage (bytes.data(), (int) bytes.size(), 0.0);
 }
 
 /** The real port: what the instrument sends goes out there, what comes in there goes to
@@ -315,13 +328,14 @@ private:
 
 int main (int argc, char* argv[])
 {
-    // The signals that end it are taken by the main thread only, with sigtimedwait:
+    // The signals it acts on are taken by the main thread only, with sigtimedwait:
     // blocked here, before any thread starts, every thread inherits the mask.
-    sigset_t endSignals;
-    sigemptyset (&endSignals);
-    sigaddset (&endSignals, SIGINT);
-    sigaddset (&endSignals, SIGTERM);
-    pthread_sigmask (SIG_BLOCK, &endSignals, nullptr);
+    sigset_t takenSignals;
+    sigemptyset (&takenSignals);
+    sigaddset (&takenSignals, SIGINT);
+    sigaddset (&takenSignals, SIGTERM);
+    sigaddset (&takenSignals, SIGUSR1);
+    pthread_sigmask (SIG_BLOCK, &takenSignals, nullptr);
 
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -392,8 +406,14 @@ int main (int argc, char* argv[])
             int violationsTold = 0, droppedTold = 0;
             bool completeTold = instrument.isUploadComplete();
             const timespec tick { 0, 50 * 1000 * 1000 };
-            while (sigtimedwait (&endSignals, nullptr, &tick) < 0)
+            for (;;)
             {
+                const int taken = sigtimedwait (&takenSignals, nullptr, &tick);
+                if (taken == SIGINT || taken == SIGTERM)
+                    break;
+                if (taken == SIGUSR1)
+                    say (link->write (longSysex()) ? "sent a SysEx of 4096 bytes" : "send failed: the long SysEx");
+
                 if (const auto now = instrument.getMode(); now != mode)
                 {
                     mode = now;
