@@ -362,3 +362,33 @@ TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReach
     EXPECT_EQ (editor.wait(), 0) << editor.err();
     EXPECT_FALSE (editor.err().contains ("ALSA lib")) << editor.err();
 }
+
+TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    const auto box = DesktopTest::findWindow ("No instrument found", 120000, editor.getPid());
+    ASSERT_TRUE (box.isNotEmpty()) << editor.out() << editor.err();
+
+    // Plugged in now, as a sequencer client of its own; the retry box answered with Return.
+    startInstrument ({ "--seq", "Zelphoran USB" });
+    bool retried = false;
+    for (int attempt = 0; attempt < 10 && ! retried; ++attempt)
+    {
+        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
+        retried = DesktopTest::waitUntil ([&] { return DesktopTest::findWindow ("No instrument found", 0).isEmpty(); }, 2000);
+    }
+    ASSERT_TRUE (retried);
+
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    EXPECT_TRUE (DesktopTest::findWindow ("No instrument found", 0).isEmpty());
+
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
