@@ -293,10 +293,11 @@ TEST (CliProcess, WithoutAMidiSystemOneLineSaysWhatIsMissingAndNoAlsaLineReaches
 
     // The system's MIDI service, on a computer without ALSA's sequencer: where this one has
     // sound devices, /dev/snd is hidden under an empty folder in a mount namespace of the
-    // test's own.
+    // test's own (a user namespace too when not root).
     const juce::String script =
         "tool=\"$1\"; errors=\"$2\"; shift 2; "
-        "if [ -e /dev/snd ]; then set -- unshare -rm sh -c 'mount -t tmpfs none /dev/snd && exec \"$@\"' sh \"$tool\" \"$@\"; "
+        "own=-rm; [ \"$(id -u)\" = 0 ] && own=-m; "
+        "if [ -e /dev/snd ]; then set -- unshare $own sh -c 'mount -t tmpfs none /dev/snd && exec \"$@\"' sh \"$tool\" \"$@\"; "
         "else set -- \"$tool\" \"$@\"; fi; "
         "\"$@\" 2> \"$errors\"; echo \"status=$?\"; cat \"$errors\"";
 
