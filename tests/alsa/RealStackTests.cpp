@@ -392,3 +392,18 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
     ASSERT_TRUE (editor.waitForExit (30000));
     EXPECT_EQ (editor.wait(), 0) << editor.err();
 }
+
+TEST_F (RealStack, AnInstrumentThatGoesDuringTheSettingsReadEndsGetWithAnErrorAndNoValues)
+{
+    // Slow answers, so that the nine reads take long enough to unplug it in the middle.
+    startInstrument ({ "--seq", "Zelphoran USB", "--answer-delay", "200" });
+    auto get = startTool ({ "get" });
+    ASSERT_TRUE (instrument->waitForOutput ("received F0 00 20 6B 04 01", 60000)) << instrumentLog() << get->err();
+    instrument->signal (SIGTERM);
+    EXPECT_EQ (instrument->wait(), 0);
+
+    ASSERT_TRUE (get->waitForExit (60000)) << "the tool still waits";
+    EXPECT_EQ (get->wait(), 1);
+    EXPECT_TRUE (get->err().startsWith ("zelphoran: the Zelphoran did not answer when asked for ")) << get->err();
+    EXPECT_TRUE (get->out().isEmpty()) << get->out();
+}
