@@ -112,6 +112,22 @@ private:
     int status = -1;
 };
 
+/** Answers the box with this title with the Return key, pressed again if the box had not
+    taken the keyboard yet, as a person would; false if the box never went. */
+bool pressReturnOn (const juce::String& title, int pid)
+{
+    const auto box = DesktopTest::findWindow (title, 120000, pid);
+    if (box.isEmpty())
+        return false;
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
+        if (DesktopTest::waitUntil ([&] { return DesktopTest::findWindow (title, 0, pid).isEmpty(); }, 2000))
+            return true;
+    }
+    return false;
+}
+
 /** A folder of the test's own, the instrument behind the virtual card, and the tool. */
 class RealStack : public ::testing::Test
 {
@@ -375,13 +391,7 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
 
     // Plugged in now, as a sequencer client of its own; the retry box answered with Return.
     startInstrument ({ "--seq", "Zelphoran USB" });
-    bool retried = false;
-    for (int attempt = 0; attempt < 10 && ! retried; ++attempt)
-    {
-        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
-        retried = DesktopTest::waitUntil ([&] { return DesktopTest::findWindow ("No instrument found", 0).isEmpty(); }, 2000);
-    }
-    ASSERT_TRUE (retried);
+    ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid()));
 
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
     EXPECT_TRUE (DesktopTest::findWindow ("No instrument found", 0).isEmpty());
@@ -406,4 +416,31 @@ TEST_F (RealStack, AnInstrumentThatGoesDuringTheSettingsReadEndsGetWithAnErrorAn
     EXPECT_EQ (get->wait(), 1);
     EXPECT_TRUE (get->err().startsWith ("zelphoran: the Zelphoran did not answer when asked for ")) << get->err();
     EXPECT_TRUE (get->out().isEmpty()) << get->out();
+}
+
+TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
+
+    // The start-up offer accepted; the upload through the kernel's sequencer to the end.
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (pressReturnOn ("Firmware version", editor.getPid())) << editor.out() << editor.err();
+    ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog();
+    ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
+
+    juce::MemoryBlock expected, uploaded;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+    ASSERT_TRUE (image.loadFileAsData (uploaded));
+    EXPECT_TRUE (uploaded == expected);
+    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
 }
