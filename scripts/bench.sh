@@ -14,3 +14,8 @@ for bench in build/release/bin/bench_*; do
     echo "=== $(basename "$bench") ==="
     "${run[@]}" "$bench"
 done
+
+# The tool over Linux's own MIDI stack beside the virtual service, inside the virtual
+# machine of scripts/alsa-vm.sh.
+echo "=== real-midi-stack ==="
+bench/real-midi-stack.sh build/release/bin

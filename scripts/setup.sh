@@ -9,7 +9,10 @@ packages=(
     libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool imagemagick x11-utils openbox wmctrl
+    # The Debian package and its checks (scripts/package.sh)
     dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh
+    # The throw-away virtual machine with Linux's own MIDI stack (scripts/alsa-vm.sh)
+    qemu-system-x86 busybox-static
 )
 
 missing=()

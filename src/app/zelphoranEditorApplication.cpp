@@ -4,6 +4,7 @@
 #include "QuitSignals.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
+#include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
@@ -171,14 +172,19 @@ void zelphoranEditorApplication::connectHardware()
         if (QuitRequest::isPending())
             return;
 
+        // Without a MIDI system no instrument can ever answer: the box says what is missing
+        // instead of the checklist about the cable and the power.
+        const auto missingSystem = MidiService::current().getMissingSystem();
+        const juce::String why = missingSystem.isNotEmpty()
+            ? "This computer has no MIDI system: " + missingSystem + ".\n"
+            : juce::String ("The software was not able to find a Zelphoran connected to the computer.\n"
+                            "Please make sure:\n"
+                            "1. The USB connection is correctly set between Zelphoran and your computer.\n"
+                            "2. Zelphoran is switched on.\n"
+                            "3. Zelphoran has been correctly rebooted after a firmware update.\n");
+
         if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
-                                       "The software was not able to find a Zelphoran connected to the computer.\n"
-                                       "Please make sure:\n"
-                                       "1. The USB connection is correctly set between Zelphoran and your computer.\n"
-                                       "2. Zelphoran is switched on.\n"
-                                       "3. Zelphoran has been correctly rebooted after a firmware update.\n"
-                                       "\n"
-                                       "Do you want to retry ?"))
+                                                          why + "\nDo you want to retry ?"))
         {
             // Asked for anew: a quit request during the retry box shows nothing more.
             DesktopServices::current().showMessageBox (MessageIcon::warning, "No instrument found",

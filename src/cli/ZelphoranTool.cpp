@@ -992,8 +992,8 @@ juce::String usage()
             "  --yes, -y        update without asking;  --force  also to the same or an older version\n"
             "  --help, -h       help;  --version, -V  the version\n"
             "exit status: 0 done; 1 the instrument was not found, did not answer or is in its loader, or a file\n"
-            "or the output could not be written; 2 bad arguments or a bad file; 130 interrupted (129 hang-up,\n"
-            "143 terminated)\n";
+            "or the output could not be written; 2 bad arguments or a bad file; 3 no MIDI system on this\n"
+            "computer (no device can show up); 130 interrupted (129 hang-up, 143 terminated)\n";
     return text;
 }
 
@@ -1014,6 +1014,17 @@ struct QuietDetector
     ~QuietDetector() { HWDetector::diagnosticLines = previous; }
     bool previous;
 };
+
+/** Without a MIDI system no command can reach a device: one line says what is missing,
+    in place of empty lists or a search that cannot succeed. */
+bool reportMissingMidiSystem (Context& context)
+{
+    const auto missing = MidiService::current().getMissingSystem();
+    if (missing.isEmpty())
+        return false;
+    context.err ("zelphoran: no MIDI system: " + missing + "\n");
+    return true;
+}
 
 /** The MIDI service of this run, put back when it ends. */
 struct ScopedService
@@ -1213,6 +1224,8 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
                          + " could not be read (" + desk->getLoadProblem() + "); it starts afresh\n");
     }
     const ScopedService service (desk != nullptr ? &desk->getService() : context.midi);
+    if (reportMissingMidiSystem (context))
+        return noMidiSystem;
 
     int status = failed;
     {

@@ -12,7 +12,8 @@
     screen.
 
     Exit status: 0 done, 1 the instrument was not found or did not answer, or a
-    file or the output could not be written, 2 bad arguments or a bad file, 130
+    file or the output could not be written, 2 bad arguments or a bad file, 3 the
+    computer has no MIDI system, 130
     interrupted (the program's entry gives 128 + the signal's number for a hang-up
     or a termination).
 */
@@ -24,6 +25,7 @@ namespace ZelphoranTool
         notFound = 1,
         failed = 1,
         badInput = 2,
+        noMidiSystem = 3,
         interrupted = 130
     };
 

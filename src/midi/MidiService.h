@@ -28,6 +28,11 @@ public:
     /** Opens output device index; nullptr if it cannot be opened. */
     virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
 
+    /** When the computer has no MIDI system at all (no device can ever show up, as
+        without ALSA's sequencer on Linux): what is missing, as a clause that can follow
+        "no MIDI system: ". Empty when there is a MIDI system, with or without devices. */
+    virtual juce::String getMissingSystem() { return {}; }
+
     static MidiService& current();
 
     /** Installs another service (not owned); nullptr goes back to the system's. */

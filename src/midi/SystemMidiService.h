@@ -4,13 +4,28 @@
 
 /**
     The platform's MIDI devices through JUCE (ALSA on Linux, CoreMIDI on macOS, the
-    Windows MIDI API). Without a MIDI system the lists are empty and nothing opens.
+    Windows MIDI API). Without a MIDI system the lists are empty, nothing opens, and
+    getMissingSystem() says what is missing.
+
+    On Linux the ALSA library's own error lines (it prints them on the standard error
+    when, say, /dev/snd/seq is missing) are silenced from the moment this service is
+    made: what went wrong reaches the person through the program's own words.
 */
 class SystemMidiService final : public MidiService
 {
 public:
+    SystemMidiService();
+
+    juce::String getMissingSystem() override;
     juce::StringArray getInputDeviceNames() override;
     juce::StringArray getOutputDeviceNames() override;
     std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) override;
     std::unique_ptr<MidiOutputPort> openOutput (int index) override;
+
+    /** Ports of this program's own that other programs see as a MIDI device with this name
+        (on Linux, ports of an ALSA sequencer client, which goes once its last port is
+        gone), as a device plugged in: createInput receives what others send to the
+        device, createOutput sends as the device. Null where the platform cannot. */
+    static std::unique_ptr<MidiInputPort> createInput (const juce::String& name, MidiInputPortCallback* callback);
+    static std::unique_ptr<MidiOutputPort> createOutput (const juce::String& name);
 };

@@ -213,6 +213,18 @@ std::shared_ptr<VirtualMidiService::Device> VirtualMidiService::findDevice (bool
     return {};
 }
 
+void VirtualMidiService::setMissingSystem (const juce::String& whatIsMissing)
+{
+    const juce::ScopedLock sl (deviceLock);
+    missingSystem = whatIsMissing;
+}
+
+juce::String VirtualMidiService::getMissingSystem()
+{
+    const juce::ScopedLock sl (deviceLock);
+    return missingSystem;
+}
+
 juce::StringArray VirtualMidiService::getInputDeviceNames()
 {
     const juce::ScopedLock sl (deviceLock);

@@ -58,6 +58,11 @@ public:
         of a new device, before whoever plugged it in goes on. Set it before devices come. */
     std::function<void (DeviceId)> onDevicePluggedIn;
 
+    /** Plays a computer without a MIDI system: getMissingSystem() returns this (empty:
+        there is one again). The device lists stay as they are. */
+    void setMissingSystem (const juce::String& whatIsMissing);
+    juce::String getMissingSystem() override;
+
     /** Ports of this service that are open now. */
     int getNumOpenInputs() const noexcept  { return openInputs.load(); }
     int getNumOpenOutputs() const noexcept { return openOutputs.load(); }
@@ -91,6 +96,8 @@ private:
 
     juce::CriticalSection queueLock;
     std::deque<Pending> queue;
+
+    juce::String missingSystem;   // under deviceLock
 
     std::atomic<int> openInputs { 0 }, openOutputs { 0 };
     std::unique_ptr<DeliveryThread> thread;

@@ -91,6 +91,22 @@ TEST_F (AppFixture, WithoutAnInstrumentEverySearchIsFollowedByTheRetryBoxUntilTh
     EXPECT_TRUE (getRequests().empty());
 }
 
+TEST_F (AppFixture, WithoutAMidiSystemTheRetryBoxSaysWhatIsMissing)
+{
+    plugInstrument().setSilent (true);
+    service.setMissingSystem ("the ALSA sequencer /dev/snd/seq is missing");
+    desktop.answerNext ({ false });
+
+    start();
+
+    EXPECT_FALSE (app->mConnected);
+    ASSERT_EQ (desktop.boxes.size(), 2u);
+    EXPECT_EQ (desktop.boxes[0].title, "No instrument found");
+    EXPECT_EQ (desktop.boxes[0].message, "This computer has no MIDI system: the ALSA sequencer /dev/snd/seq is missing.\n"
+                                         "\nDo you want to retry ?");
+    EXPECT_EQ (desktop.boxes[1].message, "Editing is disabled until a valid connection is made.");
+}
+
 TEST_F (AppFixture, ClicksAndSettingCodesWriteTheInstrument)
 {
     auto& sim = plugInstrument();

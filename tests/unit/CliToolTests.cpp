@@ -220,6 +220,32 @@ TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
     EXPECT_TRUE (out.isEmpty());
 }
 
+TEST_F (CliTool, WithoutAMidiSystemEveryCommandSaysWhatIsMissingAndEndsWithStatusThree)
+{
+    service.setMissingSystem ("the ALSA sequencer /dev/snd/seq is missing");
+    const juce::String backupFile = folder.getFile().getFullPathName();
+    for (auto commandLine : { juce::String ("list"), juce::String ("--json list"), juce::String ("detect"),
+                              juce::String ("--json detect"), juce::String ("get legato"),
+                              juce::String ("set legato=on"), "backup " + backupFile, juce::String ("update"),
+                              juce::String ("monitor") })
+    {
+        SCOPED_TRACE (commandLine);
+        instrument->clearReceived();
+        EXPECT_EQ (run (commandLine), 3);
+        EXPECT_EQ (err, "zelphoran: no MIDI system: the ALSA sequencer /dev/snd/seq is missing\n");
+        EXPECT_TRUE (out.isEmpty()) << out;
+        EXPECT_TRUE (instrument->getReceived().empty());
+    }
+    EXPECT_FALSE (folder.getFile().exists());
+
+    EXPECT_EQ (run ("help"), 0);
+    EXPECT_TRUE (out.contains ("3 no MIDI system")) << out;
+    EXPECT_EQ (run ("list extra"), 2);   // the command line is checked first
+
+    service.setMissingSystem ({});
+    EXPECT_EQ (run ("get legato"), 0) << err;
+}
+
 TEST_F (CliTool, UpdateRestartsTheInstrumentAndTheImageArrivesByteForByte)
 {
     juce::MemoryBlock image;
@@ -442,4 +468,33 @@ TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
     EXPECT_TRUE (again.contains ("100%") && again.contains ("status=0")) << again;
     EXPECT_TRUE (again.contains ("\"firmware\": \"1.0.2.1\"") && again.contains ("\"mode\": \"firmware\"")) << again;
     state.getFile().deleteRecursively();
+}
+
+TEST (CliProcess, WithoutAMidiSystemOneLineSaysWhatIsMissingAndNoAlsaLineReachesTheConsole)
+{
+    const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("zelphoran");
+    ASSERT_TRUE (tool.existsAsFile());
+    const juce::TemporaryFile errors;
+
+    // The system's MIDI service, on a computer without ALSA's sequencer: where this one has
+    // sound devices, /dev/snd is hidden under an empty folder in a mount namespace of the
+    // test's own (a user namespace too when not root).
+    const juce::String script =
+        "tool=\"$1\"; errors=\"$2\"; shift 2; "
+        "own=-rm; [ \"$(id -u)\" = 0 ] && own=-m; "
+        "if [ -e /dev/snd ]; then set -- unshare $own sh -c 'mount -t tmpfs none /dev/snd && exec \"$@\"' sh \"$tool\" \"$@\"; "
+        "else set -- \"$tool\" \"$@\"; fi; "
+        "\"$@\" 2> \"$errors\"; echo \"status=$?\"; cat \"$errors\"";
+
+    const juce::String missing = "zelphoran: no MIDI system: the ALSA sequencer /dev/snd/seq is missing "
+                                 "(its kernel module snd-seq is not loaded, or this computer has no sound devices)\n";
+    for (auto* command : { "list", "detect", "get" })
+    {
+        SCOPED_TRACE (command);
+        juce::ChildProcess shell;
+        ASSERT_TRUE (shell.start (juce::StringArray { "sh", "-c", script, "sh", tool.getFullPathName(),
+                                                      errors.getFile().getFullPathName(), command }));
+        const auto output = shell.readAllProcessOutput();
+        EXPECT_EQ (output, "status=3\n" + missing);
+    }
 }

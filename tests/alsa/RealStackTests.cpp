@@ -1,0 +1,446 @@
+// The tool over Linux's own MIDI stack: JUCE's ALSA code, the kernel's sequencer, and
+// zelphoran-instrument behind a virtual raw-MIDI card (snd-virmidi), as a USB instrument
+// is bridged into the sequencer. These tests need that stack: ctest runs them inside a
+// throw-away virtual machine (scripts/alsa-vm.sh), and they fail anywhere else.
+
+#include "DesktopTestSupport.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+const juce::File programs = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+/** A program running with its standard output and error in files; killed when this goes. */
+class Process
+{
+public:
+    Process (const juce::StringArray& command, const juce::File& folder, const juce::String& name)
+        : outFile (folder.getChildFile (name + ".out")), errFile (folder.getChildFile (name + ".err"))
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen (&actions, 1, outFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen (&actions, 2, errFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        std::vector<std::string> words;
+        for (auto& c : command)
+            words.push_back (c.toStdString());
+        std::vector<char*> argv;
+        for (auto& w : words)
+            argv.push_back (w.data());
+        argv.push_back (nullptr);
+
+        if (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&actions);
+    }
+
+    ~Process()
+    {
+        if (pid > 0 && status < 0)
+        {
+            ::kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    /** Waits until the standard output holds the text (or the program ended, or time ran out). */
+    bool waitForOutput (const juce::String& text, int timeoutMs = 30000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (out().contains (text))
+                return true;
+            if (hasEnded())
+                return out().contains (text);
+            juce::Thread::sleep (20);
+        }
+        return false;
+    }
+
+    void signal (int number) { ::kill (pid, number); }
+    int getPid() const { return (int) pid; }
+
+    /** Waits until it ended; false if it still runs after timeoutMs. */
+    bool waitForExit (int timeoutMs)
+    {
+        return DesktopTest::waitUntil ([this] { return hasEnded(); }, timeoutMs);
+    }
+
+    /** Waits for the end: the exit status, 128 + the signal, -1 if it could not start. */
+    int wait()
+    {
+        if (pid <= 0)
+            return -1;
+        if (status < 0)
+        {
+            int raw = 0;
+            waitpid (pid, &raw, 0);
+            status = WIFEXITED (raw) ? WEXITSTATUS (raw) : 128 + WTERMSIG (raw);
+        }
+        return status;
+    }
+
+    juce::String out() const { return outFile.loadFileAsString(); }
+    juce::String err() const { return errFile.loadFileAsString(); }
+
+private:
+    bool hasEnded()
+    {
+        int raw = 0;
+        if (status < 0 && waitpid (pid, &raw, WNOHANG) == pid)
+            status = WIFEXITED (raw) ? WEXITSTATUS (raw) : 128 + WTERMSIG (raw);
+        return status >= 0;
+    }
+
+    juce::File outFile, errFile;
+    pid_t pid = -1;
+    int status = -1;
+};
+
+/** Answers the box with this title with the Return key, pressed again if the box had not
+    taken the keyboard yet, as a person would; false if the box never went. */
+bool pressReturnOn (const juce::String& title, int pid)
+{
+    const auto box = DesktopTest::findWindow (title, 120000, pid);
+    if (box.isEmpty())
+        return false;
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
+        if (DesktopTest::waitUntil ([&] { return DesktopTest::findWindow (title, 0, pid).isEmpty(); }, 2000))
+            return true;
+    }
+    return false;
+}
+
+/** A folder of the test's own, the instrument behind the virtual card, and the tool. */
+class RealStack : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (juce::File ("/dev/snd/seq").exists()) << "these tests need ALSA's sequencer: run them with scripts/alsa-vm.sh";
+        ASSERT_TRUE (juce::File ("/dev/snd/midiC0D0").exists()) << "no virtual raw-MIDI card (snd-virmidi)";
+        ASSERT_TRUE (folder.getFile().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        instrument.reset();
+        folder.getFile().deleteRecursively();
+    }
+
+    /** Starts the instrument (on the card's raw device unless the options say --seq) and
+        waits until it listens. */
+    void startInstrument (const juce::StringArray& options = {})
+    {
+        juce::StringArray command { programs.getChildFile ("zelphoran-instrument").getFullPathName() };
+        if (! options.contains ("--seq"))
+            command.addArray ({ "--rawmidi", "hw:0,0" });
+        command.addArray (options);
+        instrument = std::make_unique<Process> (command, folder.getFile(), "instrument");
+        ASSERT_TRUE (instrument->started());
+        ASSERT_TRUE (instrument->waitForOutput ("ready: ")) << instrument->out() << instrument->err();
+    }
+
+    std::unique_ptr<Process> startTool (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { programs.getChildFile ("zelphoran").getFullPathName() };
+        command.addArray (arguments);
+        return std::make_unique<Process> (command, folder.getFile(), "tool");
+    }
+
+    struct Result
+    {
+        int status;
+        juce::String out, err;
+    };
+
+    Result tool (const juce::String& commandLine)
+    {
+        auto process = startTool (juce::StringArray::fromTokens (commandLine, " ", "\""));
+        const int status = process->wait();
+        return { status, process->out(), process->err() };
+    }
+
+    juce::String instrumentLog() const { return instrument != nullptr ? instrument->out() : juce::String(); }
+
+    juce::TemporaryFile folder;
+    std::unique_ptr<Process> instrument;
+};
+} // namespace
+
+TEST_F (RealStack, ListShowsThePortsByTheirAlsaNames)
+{
+    const auto r = tool ("list");
+    ASSERT_EQ (r.status, 0) << r.err;
+    const auto inputs = r.out.fromFirstOccurrenceOf ("inputs:\n", false, false).upToFirstOccurrenceOf ("outputs:", false, false);
+    const auto outputs = r.out.fromFirstOccurrenceOf ("outputs:\n", false, false);
+    for (auto* name : { "Midi Through Port-0", "VirMIDI 0-0" })
+    {
+        EXPECT_TRUE (inputs.contains (name)) << r.out;
+        EXPECT_TRUE (outputs.contains (name)) << r.out;
+    }
+    EXPECT_TRUE (r.err.isEmpty()) << r.err;
+}
+
+TEST_F (RealStack, TheIdentityRequestEchoedByMidiThroughIsNoAnswer)
+{
+    // Nobody plays the instrument: the only thing that comes back is Midi Through's echo.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto r = tool ("detect");
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    EXPECT_EQ (r.status, 1) << r.out;
+    EXPECT_EQ (r.err, "zelphoran: no Zelphoran answered on the MIDI ports\n");
+    EXPECT_FALSE (r.out.contains ("found")) << r.out;
+    std::printf ("a detect with no instrument over the real stack took %.2f s\n", seconds);
+}
+
+TEST_F (RealStack, DetectGetSetBackupRestoreOverTheSequencer)
+{
+    startInstrument ({ "--firmware", "1.0.2.1" });
+
+    auto r = tool ("detect");
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_TRUE (r.out.contains ("input:    VirMIDI 0-0") && r.out.contains ("output:   VirMIDI 0-0")) << r.out;
+    EXPECT_TRUE (r.out.contains ("firmware: 1.0.2.1")) << r.out;
+
+    r = tool ("set legato=on midi-in=5 velocity-curve=exponential");
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_TRUE (instrumentLog().contains ("stored legato=on") && instrumentLog().contains ("stored midi-in=5"))
+        << instrumentLog();
+
+    r = tool ("get legato midi-in velocity-curve");
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_EQ (r.out, "legato=on\nmidi-in=5\nvelocity-curve=exponential\n");   // in the order asked
+
+    const auto backup = folder.getFile().getChildFile ("mine.syx");
+    r = tool ("backup " + backup.getFullPathName());
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_EQ (backup.getSize(), 9 * 11);
+
+    ASSERT_EQ (tool ("set legato=off midi-in=all").status, 0);
+    r = tool ("restore " + backup.getFullPathName());
+    ASSERT_EQ (r.status, 0) << r.err;
+    EXPECT_TRUE (r.out.contains ("legato=on\n") && r.out.contains ("midi-in=5\n")) << r.out;
+    EXPECT_FALSE (instrumentLog().contains ("dropped")) << instrumentLog();
+}
+
+TEST_F (RealStack, ALongSysexFromTheInstrumentReachesTheMonitorWhole)
+{
+    for (auto* link : { "--rawmidi", "--seq" })
+    {
+        SCOPED_TRACE (link);
+        startInstrument (juce::String (link) == "--seq" ? juce::StringArray { "--seq", "Zelphoran USB" } : juce::StringArray());
+        auto monitor = startTool ({ "monitor" });
+        ASSERT_TRUE (monitor->waitForOutput ("Listening to ")) << monitor->out() << monitor->err();
+
+        instrument->signal (SIGUSR1);
+        ASSERT_TRUE (instrument->waitForOutput ("sent a SysEx of 4096 bytes")) << instrumentLog();
+        ASSERT_TRUE (monitor->waitForOutput (" F7\n")) << monitor->out().substring (0, 2000);
+        monitor->signal (SIGINT);
+        EXPECT_EQ (monitor->wait(), 0) << monitor->err();
+
+        // One line for one message: every byte there, in order (the monitor prints it in hex).
+        juce::StringArray lines;
+        for (auto& line : juce::StringArray::fromLines (monitor->out()))
+            if (line.startsWith ("SysEx F0 7D"))
+                lines.add (line);
+        ASSERT_EQ (lines.size(), 1) << monitor->out().substring (0, 2000);
+        std::vector<juce::uint8> expected { 0xf0, 0x7d };
+        for (int i = 0; i < 4093; ++i)
+            expected.push_back ((juce::uint8) (i & 0x7f));
+        expected.push_back (0xf7);
+        const auto expectedText = "SysEx " + juce::String::toHexString (expected.data(), (int) expected.size()).toUpperCase();
+        EXPECT_TRUE (lines[0] == expectedText) << lines[0].length() << " characters, " << expectedText.length() << " expected";
+
+        instrument->signal (SIGTERM);
+        EXPECT_EQ (instrument->wait(), 0);
+    }
+}
+
+TEST_F (RealStack, AnUpdateArrivesByteForByteAndAnInterruptedOneIsFinishedByTheNext)
+{
+    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
+
+    // Ctrl-C during the upload: the instrument is left in its loader.
+    {
+        auto update = startTool ({ "update", "--yes" });
+        ASSERT_TRUE (update->waitForOutput ("10%", 120000)) << update->out() << update->err();
+        update->signal (SIGINT);
+        EXPECT_EQ (update->wait(), 130) << update->err();
+        EXPECT_TRUE (update->err().contains ("waits in its firmware loader")) << update->err();
+    }
+    ASSERT_TRUE (instrument->waitForOutput ("now in its firmware loader"));
+    EXPECT_TRUE (tool ("detect").out.contains ("running:  its firmware loader"));
+
+    const auto r = tool ("update --yes");
+    EXPECT_EQ (r.status, 0) << r.out << r.err;
+    EXPECT_TRUE (r.out.contains ("100%")) << r.out;
+    ASSERT_TRUE (instrument->waitForOutput ("upload complete")) << instrumentLog();
+
+    juce::MemoryBlock expected, uploaded;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+    ASSERT_TRUE (image.loadFileAsData (uploaded));
+    EXPECT_TRUE (uploaded == expected) << uploaded.getSize() << " bytes uploaded, " << expected.getSize() << " expected";
+    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    EXPECT_FALSE (instrumentLog().contains ("dropped")) << instrumentLog();
+
+    ASSERT_TRUE (instrument->waitForOutput ("now running its firmware 1.0.2.1"));
+    EXPECT_TRUE (tool ("detect").out.contains ("firmware: 1.0.2.1"));
+}
+
+TEST_F (RealStack, AnInstrumentThatGoesDuringTheUploadEndsItWithAnErrorAndTheNextUpdateFinishesTheJob)
+{
+    // A sequencer client of its own: its port comes and goes with it, and with each reboot,
+    // as a USB instrument's does.
+    const auto state = folder.getFile().getChildFile ("instrument.json");
+    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    const juce::StringArray options { "--seq", "Zelphoran USB", "--state", state.getFullPathName(), "--image",
+                                      image.getFullPathName(), "--reboot-delay", "300" };
+    auto outdated = options;
+    outdated.addArray ({ "--firmware", "1.0.0.9" });
+    startInstrument (outdated);
+    EXPECT_TRUE (tool ("list").out.contains ("Zelphoran USB"));
+
+    {
+        auto update = startTool ({ "update", "--yes" });
+        ASSERT_TRUE (update->waitForOutput ("20%", 120000)) << update->out() << update->err();
+        ASSERT_TRUE (instrumentLog().contains ("port Zelphoran USB back")) << instrumentLog();
+        instrument->signal (SIGTERM);   // unplugged: it keeps its state, in its loader
+        EXPECT_EQ (instrument->wait(), 0);
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (update->wait(), 1) << update->out() << update->err();
+        std::printf ("the tool gave up %.2f s after the instrument went\n",
+                     (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+        EXPECT_TRUE (update->err().startsWith ("zelphoran: ")) << update->err();
+        EXPECT_FALSE (update->out().contains ("complete")) << update->out();
+        EXPECT_FALSE (image.exists());
+    }
+
+    // Plugged in again it comes up in its loader, and the next update finishes the job.
+    startInstrument (options);
+    EXPECT_TRUE (instrumentLog().contains ("ready: the Zelphoran, in its firmware loader")) << instrumentLog();
+    const auto r = tool ("update --yes");
+    EXPECT_EQ (r.status, 0) << r.out << r.err;
+    ASSERT_TRUE (instrument->waitForOutput ("upload complete")) << instrumentLog();
+
+    juce::MemoryBlock expected, uploaded;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+    ASSERT_TRUE (image.loadFileAsData (uploaded));
+    EXPECT_TRUE (uploaded == expected);
+    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+}
+
+TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReachesIt)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    startInstrument();
+
+    // The application itself, on the system's MIDI service: it finds the instrument
+    // behind its progress window and reads the nine settings, the last being the
+    // aftertouch curve (request 14).
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty()) << editor.out() << editor.err();
+    ASSERT_TRUE (DesktopTest::waitUntil ([&]
+    {
+        return instrumentLog().fromLastOccurrenceOf (" 00 14 F7\n", false, false).contains (" 01 13 ")
+            && DesktopTest::findWindow ("Checking connection with Zelphoran synthesizer", 0).isEmpty();
+    }, 60000)) << instrumentLog();
+
+    // A click on the LFO key retrigger lever (off -> on) reaches the instrument.
+    DesktopTest::clickInWindow (window, 439 + 14, 30 + 106 + 32);
+    EXPECT_TRUE (instrument->waitForOutput ("stored lfo-retrigger=on")) << instrumentLog();
+
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    EXPECT_FALSE (editor.err().contains ("ALSA lib")) << editor.err();
+}
+
+TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    const auto box = DesktopTest::findWindow ("No instrument found", 120000, editor.getPid());
+    ASSERT_TRUE (box.isNotEmpty()) << editor.out() << editor.err();
+
+    // Plugged in now, as a sequencer client of its own; the retry box answered with Return.
+    startInstrument ({ "--seq", "Zelphoran USB" });
+    ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid()));
+
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    EXPECT_TRUE (DesktopTest::findWindow ("No instrument found", 0).isEmpty());
+
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
+TEST_F (RealStack, AnInstrumentThatGoesDuringTheSettingsReadEndsGetWithAnErrorAndNoValues)
+{
+    // Slow answers, so that the nine reads take long enough to unplug it in the middle.
+    startInstrument ({ "--seq", "Zelphoran USB", "--answer-delay", "200" });
+    auto get = startTool ({ "get" });
+    ASSERT_TRUE (instrument->waitForOutput ("received F0 00 20 6B 04 01", 60000)) << instrumentLog() << get->err();
+    instrument->signal (SIGTERM);
+    EXPECT_EQ (instrument->wait(), 0);
+
+    ASSERT_TRUE (get->waitForExit (60000)) << "the tool still waits";
+    EXPECT_EQ (get->wait(), 1);
+    EXPECT_TRUE (get->err().startsWith ("zelphoran: the Zelphoran did not answer when asked for ")) << get->err();
+    EXPECT_TRUE (get->out().isEmpty()) << get->out();
+}
+
+TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
+
+    // The start-up offer accepted; the upload through the kernel's sequencer to the end.
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (pressReturnOn ("Firmware version", editor.getPid())) << editor.out() << editor.err();
+    ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog();
+    ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
+
+    juce::MemoryBlock expected, uploaded;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+    ASSERT_TRUE (image.loadFileAsData (uploaded));
+    EXPECT_TRUE (uploaded == expected);
+    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
