@@ -53,24 +53,65 @@ juce::File DemoDesk::defaultStateFile()
 void DemoDesk::load()
 {
     // A state file that cannot be read is a new instrument, not an error.
-    const auto state = juce::JSON::parse (stateFile);
-    auto* object = state.getDynamicObject();
-    if (object == nullptr)
-        return;
+    const auto state = readState (stateFile.loadFileAsString());
 
+    for (auto& [command, value] : state.settings)
+        instrument->setSetting ((SimulatedZelphoran::Setting) command, value);
+
+    if (state.hasFirmware)
+        instrument->setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
+
+    if (state.inLoader)
+        instrument->startInLoader();
+}
+
+DemoDesk::State DemoDesk::readState (const juce::String& text)
+{
+    State state;
+
+    // JUCE's JSON reader adds up the digits of a whole number in 64 bits unchecked: 19
+    // digits or more overflow, which is undefined and wraps (18446744073709551621 would
+    // read as 5). No state file holds such a number.
+    int digitsInARow = 0;
+    // Counted as the reader sees the characters (getAndAdvance, which also stops at the
+    // end of a broken sequence, and reads a stray byte B8 as the digit 8).
+    for (auto p = text.getCharPointer();;)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == 0)
+            break;
+        if ((digitsInARow = (c >= '0' && c <= '9') ? digitsInARow + 1 : 0) > 18)
+            return state;
+    }
+
+    const auto parsed = juce::JSON::parse (text);
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+        return state;
+
+    // Only whole numbers are values: converting a fraction or a number out of the int
+    // range (1e300) to int is undefined.
     if (auto* settings = object->getProperty ("settings").getDynamicObject())
         for (auto& s : SettingTable::all())
-            if (settings->hasProperty (s.name))
-                if (const int value = (int) settings->getProperty (s.name); value >= 0 && s.takes ((unsigned char) value))
-                    instrument->setSetting ((SimulatedZelphoran::Setting) s.setCommand, (unsigned char) value);
+            if (const auto v = settings->getProperty (s.name); v.isInt() || v.isInt64())
+                if (const auto value = (juce::int64) v; value >= 0 && value <= 255 && s.takes ((unsigned char) value))
+                    state.settings[s.setCommand] = (unsigned char) value;
 
+    // Each part a number from 0 to 255, as the instrument reports it: "1.0.300.1" is
+    // no version, not 1.0.44.1.
     const auto version = juce::StringArray::fromTokens (object->getProperty ("firmware").toString(), ".", {});
-    if (version.size() == 4)
-        instrument->setFirmwareVersion ((unsigned char) version[0].getIntValue(), (unsigned char) version[1].getIntValue(),
-                                        (unsigned char) version[2].getIntValue(), (unsigned char) version[3].getIntValue());
+    state.hasFirmware = version.size() == 4;
+    for (int i = 0; i < version.size() && state.hasFirmware; ++i)
+    {
+        const auto& part = version[i];
+        state.hasFirmware = part.isNotEmpty() && part.length() <= 3 && part.containsOnly ("0123456789") && part.getIntValue() <= 255;
+        state.firmware[i] = (unsigned char) part.getIntValue();
+    }
+    if (! state.hasFirmware)
+        std::fill (std::begin (state.firmware), std::end (state.firmware), 0);
 
-    if ((bool) object->getProperty ("inLoader"))
-        instrument->startInLoader();
+    state.inLoader = (bool) object->getProperty ("inLoader");
+    return state;
 }
 
 bool DemoDesk::save() const

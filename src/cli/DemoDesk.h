@@ -4,6 +4,8 @@
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
 
+#include <map>
+
 /**
     The desk of `zelphoran --demo`: a silent MIDI port, two keyboards of other makers
     and the simulated instrument, on a virtual MIDI service.
@@ -29,6 +31,20 @@ public:
 
     /** Writes the instrument's state now. */
     bool save() const;
+
+    /** What a state file says: the settings it gives a value the setting takes, the
+        firmware version when it is four numbers from 0 to 255, whether the
+        instrument waits in its loader. Anything else in the file is left out. */
+    struct State
+    {
+        std::map<unsigned char, unsigned char> settings;   // by set command
+        bool hasFirmware = false;
+        unsigned char firmware[4] {};
+        bool inLoader = false;
+    };
+
+    /** Reads the text of a state file; a text that is no state gives an empty State. */
+    static State readState (const juce::String& text);
 
 private:
     void load();
