@@ -441,7 +441,8 @@ public:
 
         const bool updated = HWUpdater::runUpdate (&file, front);
 
-        if (QuitRequest::isPending())
+        // Ctrl-C that came once the upload had completed gave nothing up.
+        if (QuitRequest::isPending() && ! updated)
         {
             context.err ("zelphoran: interrupted: the update was given up and the Zelphoran waits in its firmware loader; "
                          "run `zelphoran update` again to finish it\n");
