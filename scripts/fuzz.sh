@@ -25,8 +25,11 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# -O1 with line tables only, as fuzzing builds commonly are: quick to compile (JUCE is
+# compiled here too), and every report still names its file and line.
 CC=clang CXX=clang++ ZELPHORAN_TARGETS="${targets[*]}" \
     scripts/build.sh fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELPHORAN_FUZZ=ON \
+                          "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
                           -DZELPHORAN_BUILD_TESTS=OFF -DZELPHORAN_BUILD_BENCH=OFF
 
 out="$root/build/fuzz"

@@ -96,24 +96,21 @@ struct Receivers
         const int n = message.getRawDataSize();
         const bool sysex = n > 0 && d[0] == 0xf0;
 
-        // An identity reply is taken only whole: F0 7E id 06 02 00 20 6B 04 00 01 01 and
-        // four version bytes, all before the F7.
-        if (o.detectorAnswered && o.detectorId != 0xff)
+        // An identity reply is taken only whole: byte 4 02, then 00 20 6B 04 00 01 01 and
+        // four version bytes, all before the F7 (bytes 1 and 3 are not examined). Any
+        // other reply that ends the wait for the port is marked as another maker's.
+        const unsigned char wanted[] = { 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00, 0x01, 0x01 };
+        const bool whole = sysex && n > 4 && endOf (d, n) >= 16 && std::equal (wanted, wanted + 8, d + 4);
+        if (whole)
         {
-            FUZZ_CHECK (sysex && endOf (d, n) >= 16);
-            const unsigned char wanted[] = { 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00, 0x01, 0x01 };
-            FUZZ_CHECK (std::equal (wanted, wanted + 8, d + 4));
-            FUZZ_CHECK (o.detectorId == d[2]);
-            FUZZ_CHECK (std::equal (o.rev, o.rev + 4, d + 12));
+            FUZZ_CHECK (o.detectorAnswered && o.detectorId == d[2] && std::equal (o.rev, o.rev + 4, d + 12));
         }
         else
         {
             FUZZ_CHECK (o.rev[0] == 0xee && o.rev[1] == 0xee && o.rev[2] == 0xee && o.rev[3] == 0xee);
+            if (o.detectorAnswered)
+                FUZZ_CHECK (o.detectorId == 0xff && sysex && n > 4 && d[4] == 0x02);
         }
-        // Anything else that ends the wait for this port is at least a reply of
-        // another maker, family or member: a SysEx whose byte 4 is 02.
-        if (o.detectorAnswered)
-            FUZZ_CHECK (sysex && n > 4 && d[4] == 0x02);
 
         // A settings answer: the command at byte 8 and the value at byte 9, both before
         // the F7.
