@@ -315,7 +315,7 @@ public:
     }
 
     /** Runs one update on the path; true when success was said. */
-    bool update (Path path, std::function<void()>& cancel, juce::String& said)
+    bool update (Path path, juce::String& said)
     {
         if (path == Path::tool)
         {
@@ -325,15 +325,12 @@ public:
             context.err = [&] (const juce::String& t) { const juce::ScopedLock sl (lock); said << t; };
             context.midi = &service;
             context.programFolder = dir;
-            cancel = [] { QuitRequest::setPending (true); };
             const int status = ZelphoranTool::run ({ "update" }, context);
             said << "\nexit status " << status << "\n";
             return status == ZelphoranTool::done || said.contains ("successfully updated");
         }
 
         ScriptedDesktopServices boxes;
-        CancelButton button;
-        cancel = [&button] { button.wanted = true; };
         auto file = firmware;
         const bool result = HWUpdater::Update (&file);
         for (auto& box : boxes.boxes)
@@ -395,19 +392,27 @@ void soak (Path path, juce::int64 defaultRuns)
         Desk desk (plan);
         desk.applyFaults();
 
-        // The first timer starts JUCE's timer thread, which stays: count after it.
-        std::function<void()> cancel;
-        const int threadsBefore = threadCount() + 0;
+        const int threadsBefore = threadCount();
         const int violationsBefore = 0;
+
+        // Cancel is the upload window's button in the editor, Ctrl-C for the tool.
+        auto button = path == Path::editor ? std::make_unique<CancelButton>() : nullptr;
+        std::function<void()> cancel = [b = button.get()]
+        {
+            if (b != nullptr)
+                b->wanted = true;
+            else
+                QuitRequest::setPending (true);
+        };
 
         juce::String said;
         const auto start = juce::Time::getMillisecondCounterHiRes();
         bool success;
         {
-            std::function<void()> fire = [&] { if (cancel) cancel(); };
-            Saboteur saboteur (plan, *desk.instrument, fire);
-            success = desk.update (path, cancel, said);
+            Saboteur saboteur (plan, *desk.instrument, cancel);
+            success = desk.update (path, said);
         }
+        button.reset();
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
         QuitRequest::setPending (false);
 
@@ -425,7 +430,7 @@ void soak (Path path, juce::int64 defaultRuns)
         tally.neverReboots += ! plan.startInLoader && plan.reboot == Plan::Reboot::never;
         tally.inLoader += plan.startInLoader;
 
-        auto broken = brokenInvariants (desk, success, violationsBefore, threadsBefore + 0);
+        auto broken = brokenInvariants (desk, success, violationsBefore, threadsBefore);
         if (elapsed > plan.boundMs (1))
             broken << "\nthe run took " << (int) elapsed << " ms, over its bound of " << (int) plan.boundMs (1) << " ms";
 
@@ -441,8 +446,7 @@ void soak (Path path, juce::int64 defaultRuns)
             desk.clearFaults();
             const int violationsNow = desk.instrument->getProtocolViolations().size();
             juce::String saidAgain;
-            std::function<void()> none;
-            const bool again = desk.update (path, none, saidAgain);
+            const bool again = desk.update (path, saidAgain);
             QuitRequest::setPending (false);
             if (! again)
                 broken << "a plain update after the failed run did not complete:\n" << saidAgain;
