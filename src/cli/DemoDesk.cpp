@@ -69,9 +69,10 @@ DemoDesk::State DemoDesk::readState (const juce::String& text)
 {
     State state;
 
-    // JUCE's JSON reader adds up the digits of a whole number in 64 bits unchecked: 19
-    // digits or more overflow, which is undefined and wraps (18446744073709551621 would
-    // read as 5). No state file holds such a number.
+    // JUCE's JSON reader adds up digits unchecked: those of a whole number in 64 bits
+    // (19 digits or more overflow, which is undefined and wraps: 18446744073709551621
+    // would read as 5), those of an exponent in an int (10 digits or more: 1e0333333333).
+    // No state file holds a number of even 10 digits.
     int digitsInARow = 0;
     // Counted as the reader sees the characters (getAndAdvance, which also stops at the
     // end of a broken sequence, and reads a stray byte B8 as the digit 8).
@@ -80,7 +81,7 @@ DemoDesk::State DemoDesk::readState (const juce::String& text)
         const auto c = p.getAndAdvance();
         if (c == 0)
             break;
-        if ((digitsInARow = (c >= '0' && c <= '9') ? digitsInARow + 1 : 0) > 18)
+        if ((digitsInARow = (c >= '0' && c <= '9') ? digitsInARow + 1 : 0) > 9)
             return state;
     }
 

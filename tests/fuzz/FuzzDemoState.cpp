@@ -20,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         FUZZ_CHECK (setting != nullptr && setting->takes (value));
     }
 
-    // A whole number of 19 digits or more overflows JUCE's JSON reader: such a text is
-    // no state, and is not given to the reader here either.
+    // A number of 19 digits, or an exponent of 10, overflows JUCE's JSON reader: a text
+    // with a run of more than 9 digits is no state, and is not given to the reader here
+    // either.
     int run = 0, longest = 0;
     for (auto p = text.getCharPointer();;)
     {
@@ -31,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         run = c >= '0' && c <= '9' ? run + 1 : 0;
         longest = std::max (longest, run);
     }
-    if (longest > 18)
+    if (longest > 9)
     {
         FUZZ_CHECK (state.settings.empty() && ! state.hasFirmware && ! state.inLoader);
         return 0;

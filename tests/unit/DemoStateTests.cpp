@@ -24,6 +24,8 @@ TEST (DemoState, OnlyWholeKnownInRangeValuesAndAVersionOfFourBytesAreTaken)
         { "[1, 2]", {}, false, false },
         // 2^64 + 5: JUCE's reader would wrap it to 5 (and overflow doing so).
         { R"({"settings": {"midi-in": 18446744073709551621}, "inLoader": true})", {}, false, false },
+        // An exponent that overflows the reader's int.
+        { R"({"settings": {"legato": 1}, "inLoader": 1e0333333333})", {}, false, false },
     };
     for (auto& c : cases)
     {
