@@ -68,34 +68,84 @@ void DemoDesk::load()
     // too, but the person is told, since the state they left is lost.
     if (! stateFile.exists())
         return;
-
-    juce::var state;
     if (stateFile.isDirectory())
-        loadProblem = "it is a folder";
-    else if (const auto parsed = juce::JSON::parse (stateFile.loadFileAsString(), state); parsed.failed())
-        loadProblem = parsed.getErrorMessage();
-
-    auto* object = state.getDynamicObject();
-    if (object == nullptr)
     {
-        if (loadProblem.isEmpty())
-            loadProblem = "it holds no state";
+        loadProblem = "it is a folder";
         return;
     }
 
+    const auto state = readState (stateFile.loadFileAsString());
+    loadProblem = state.problem;
+
+    for (auto& [command, value] : state.settings)
+        instrument->setSetting ((SimulatedZelphoran::Setting) command, value);
+
+    if (state.hasFirmware)
+        instrument->setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
+
+    if (state.inLoader)
+        instrument->startInLoader();
+}
+
+DemoDesk::State DemoDesk::readState (const juce::String& text)
+{
+    State state;
+
+    // JUCE's JSON reader adds up digits unchecked: those of a whole number in 64 bits
+    // (19 digits or more overflow, which is undefined and wraps: 18446744073709551621
+    // would read as 5), those of an exponent in an int (10 digits or more: 1e0333333333).
+    // No state file holds a number of even 10 digits.
+    int digitsInARow = 0;
+    // Counted as the reader sees the characters (getAndAdvance, which also stops at the
+    // end of a broken sequence, and reads a stray byte B8 as the digit 8).
+    for (auto p = text.getCharPointer();;)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == 0)
+            break;
+        if ((digitsInARow = (c >= '0' && c <= '9') ? digitsInARow + 1 : 0) > 9)
+        {
+            state.problem = "it holds a number of ten digits or more";
+            return state;
+        }
+    }
+
+    juce::var parsed;
+    if (const auto result = juce::JSON::parse (text, parsed); result.failed())
+    {
+        state.problem = result.getErrorMessage();
+        return state;
+    }
+    auto* object = parsed.getDynamicObject();
+    if (object == nullptr)
+    {
+        state.problem = "it holds no state";
+        return state;
+    }
+
+    // Only whole numbers are values: converting a fraction or a number out of the int
+    // range (1e300) to int is undefined.
     if (auto* settings = object->getProperty ("settings").getDynamicObject())
         for (auto& s : SettingTable::all())
-            if (settings->hasProperty (s.name))
-                if (const int value = (int) settings->getProperty (s.name); value >= 0 && s.takes ((unsigned char) value))
-                    instrument->setSetting ((SimulatedZelphoran::Setting) s.setCommand, (unsigned char) value);
+            if (const auto v = settings->getProperty (s.name); v.isInt() || v.isInt64())
+                if (const auto value = (juce::int64) v; value >= 0 && value <= 255 && s.takes ((unsigned char) value))
+                    state.settings[s.setCommand] = (unsigned char) value;
 
+    // Each part a number from 0 to 255, as the instrument reports it: "1.0.300.1" is
+    // no version, not 1.0.44.1.
     const auto version = juce::StringArray::fromTokens (object->getProperty ("firmware").toString(), ".", {});
-    if (version.size() == 4)
-        instrument->setFirmwareVersion ((unsigned char) version[0].getIntValue(), (unsigned char) version[1].getIntValue(),
-                                        (unsigned char) version[2].getIntValue(), (unsigned char) version[3].getIntValue());
+    state.hasFirmware = version.size() == 4;
+    for (int i = 0; i < version.size() && state.hasFirmware; ++i)
+    {
+        const auto& part = version[i];
+        state.hasFirmware = part.isNotEmpty() && part.length() <= 3 && part.containsOnly ("0123456789") && part.getIntValue() <= 255;
+        state.firmware[i] = (unsigned char) part.getIntValue();
+    }
+    if (! state.hasFirmware)
+        std::fill (std::begin (state.firmware), std::end (state.firmware), 0);
 
-    if ((bool) object->getProperty ("inLoader"))
-        instrument->startInLoader();
+    state.inLoader = (bool) object->getProperty ("inLoader");
+    return state;
 }
 
 bool DemoDesk::save (juce::String& error) const

@@ -4,6 +4,8 @@
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
 
+#include <map>
+
 /**
     The desk of `zelphoran --demo`: a silent MIDI port, two keyboards of other makers
     and the simulated instrument, on a virtual MIDI service.
@@ -37,6 +39,22 @@ public:
     /** Why the state file could not be read (empty when it was, or there was none):
         the instrument then starts from its defaults. */
     const juce::String& getLoadProblem() const noexcept { return loadProblem; }
+
+    /** What a state file says: the settings it gives a value the setting takes, the
+        firmware version when it is four numbers from 0 to 255, whether the
+        instrument waits in its loader. Anything else in the file is left out. */
+    struct State
+    {
+        std::map<unsigned char, unsigned char> settings;   // by set command
+        bool hasFirmware = false;
+        unsigned char firmware[4] {};
+        bool inLoader = false;
+        /** Why the text is no state (empty when it is one). */
+        juce::String problem;
+    };
+
+    /** Reads the text of a state file; a text that is no state gives an empty State. */
+    static State readState (const juce::String& text);
 
 private:
     void load();

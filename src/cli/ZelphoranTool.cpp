@@ -194,7 +194,8 @@ private:
                             const std::vector<unsigned char>& wanted, const juce::String& action);
     int runUpdate (const juce::StringArray& arguments, juce::var& result);
     int updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& file, double progress);
-    int waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, juce::var& result);
+    int waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, const juce::File& saved,
+                        juce::var& result);
     bool saveBackup (const std::vector<unsigned char>& values, juce::File& saved, juce::String& error);
 
     void print (const juce::var& document) { context.out (juce::JSON::toString (document, true) + "\n"); }
@@ -710,6 +711,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     // The settings survive: saved before the restart, put back after it where the new
     // firmware changed them.
     std::vector<unsigned char> before;
+    juce::File saved;
     if (! found.inLoader)
     {
         std::vector<const SettingInfo*> all;
@@ -717,7 +719,6 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
             all.push_back (&s);
         if (! readSettings (session, all, before))
             return interruptedOr (failed);
-        juce::File saved;
         juce::String error;
         if (! saveBackup (before, saved, error))
             return fail ("cannot save the settings before the update (" + error + "); nothing was sent");
@@ -733,7 +734,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     if (! outcome.completed())
         return updateOutcome (outcome, file, front.lastProgress);
 
-    return waitForRestart (fileVersion, before, result);
+    return waitForRestart (fileVersion, before, saved, result);
 }
 
 int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& file, double progress)
@@ -788,7 +789,8 @@ int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& fi
     return interrupted;
 }
 
-int Tool::waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, juce::var& result)
+int Tool::waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, const juce::File& saved,
+                          juce::var& result)
 {
     auto* document = new juce::DynamicObject();
     result = juce::var (document);
@@ -820,8 +822,17 @@ int Tool::waitForRestart (const juce::String& fileVersion, const std::vector<uns
 
     if (! back)
     {
+        // Ctrl-C ends the wait, not the update: that is done.
         if (QuitRequest::isPending())
-            return interruptedOr (done);
+        {
+            context.out ("Stopped waiting: the update is complete. Once the Zelphoran is restarted, `zelphoran detect` "
+                         "shows its version"
+                         + (saved != juce::File() ? ", and `zelphoran restore " + saved.getFullPathName()
+                                                        + "` puts back the settings from before"
+                                                  : juce::String())
+                         + ".\n");
+            return done;
+        }
         return fail ("the Zelphoran did not come back running its firmware within two minutes; once restarted, "
                      "`zelphoran detect` shows its version");
     }

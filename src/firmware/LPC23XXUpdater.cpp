@@ -21,6 +21,7 @@ constexpr int maxWaitStepMs = 200;
 }
 
 std::atomic<int> LPC23XXUpdater::ackTimeoutMs { LPC23XXUpdater::defaultAckTimeoutMs };
+std::atomic<int> LPC23XXUpdater::rebootWait { LPC23XXUpdater::rebootWaitMs };
 
 LPC23XXUpdater::LPC23XXUpdater() : juce::Thread ("LPC23XX updater")
 {
@@ -35,6 +36,11 @@ LPC23XXUpdater::~LPC23XXUpdater()
 void LPC23XXUpdater::setAckTimeoutMs (int ms) noexcept
 {
     ackTimeoutMs = ms > 0 ? ms : defaultAckTimeoutMs;
+}
+
+void LPC23XXUpdater::setRebootWaitMs (int ms) noexcept
+{
+    rebootWait = ms > 0 ? ms : rebootWaitMs;
 }
 
 bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* stream)
@@ -108,20 +114,33 @@ void LPC23XXUpdater::AckReceived (const juce::MidiMessage& message)
     if (! mUpdating.load (std::memory_order_acquire))
         return;
 
+    const int expected = mExpectedCounter.load (std::memory_order_acquire);
+    juce::uint8 status = 0;
+    if (! readAcknowledgement (message, expected, status))
+        return;
+
+    mAckStatus.store (status, std::memory_order_relaxed);
+    mAckCounter.store (expected, std::memory_order_relaxed);
+    mAckReceived.store (true, std::memory_order_release);
+    wakeWorker();
+}
+
+bool LPC23XXUpdater::readAcknowledgement (const juce::MidiMessage& message, int expectedCounter, juce::uint8& status)
+{
     // Anything longer than a frame, or too short to hold the counter, the length and
     // the command, cannot be an acknowledgement.
     SysexData data;
     if (! data.fill (message) || data.mFrameLength < 9)
-        return;
+        return false;
 
-    if (data.mFrame[6] != mExpectedCounter.load (std::memory_order_acquire))
-        return;
+    if (data.mFrame[6] != expectedCounter)
+        return false;
 
     int length = data.mFrame[7];
     if (length > packetSize)
-        return;
+        return false;
 
-    juce::uint8 status = statusAcceptedEmpty;
+    status = statusAcceptedEmpty;
     if (length != 0)
     {
         // The decoder's result is not consulted: a packed length that does not fit
@@ -130,11 +149,7 @@ void LPC23XXUpdater::AckReceived (const juce::MidiMessage& message)
         data.DecodeData (decoded, length, 9, data.mFrameLength - 11);
         status = decoded[0];
     }
-
-    mAckStatus.store (status, std::memory_order_relaxed);
-    mAckCounter.store (data.mFrame[6], std::memory_order_relaxed);
-    mAckReceived.store (true, std::memory_order_release);
-    wakeWorker();
+    return true;
 }
 
 void LPC23XXUpdater::Reboot (MidiOutputPort* output)
@@ -146,7 +161,7 @@ void LPC23XXUpdater::Reboot (MidiOutputPort* output)
     const SysexBuilder frame (commandReboot, nullptr, 0, headerValue, false);
     output->sendMessageNow (frame.toMidiMessage());
 
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWaitMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWait.load();
     // A program that is being ended (an interrupt at the terminal) stops waiting: the
     // instrument goes on into its loader, where the next update finds it.
     for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0 && ! QuitRequest::isPending();

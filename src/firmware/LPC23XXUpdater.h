@@ -51,6 +51,14 @@ public:
     /** Takes an acknowledgement (command byte 04); called on the MIDI input thread. */
     void AckReceived (const juce::MidiMessage& message);
 
+    /** Reads message as the acknowledgement of the message sent with expectedCounter:
+        true with its status, or false when it is none (too short for its command byte
+        or longer than a frame, another counter, a declared payload over 28 bytes). A
+        payload length of 0 reads as FD; a packed length that does not fit the declared
+        one as 00; a wrong checksum still gives its first decoded byte. Reads no byte
+        past the message's end. */
+    static bool readAcknowledgement (const juce::MidiMessage& message, int expectedCounter, juce::uint8& status);
+
     /** Sends the reboot-into-update-mode message, then blocks the calling thread for
         5 seconds while the instrument restarts. */
     void Reboot (MidiOutputPort* output);
@@ -65,6 +73,10 @@ public:
     /** How long the worker waits for a matching acknowledgement before giving up.
         Tests shorten it; 0 or less restores the default. */
     static void setAckTimeoutMs (int ms) noexcept;
+
+    /** How long Reboot blocks while the instrument restarts. Tests shorten it; 0 or
+        less restores the default. */
+    static void setRebootWaitMs (int ms) noexcept;
 
 private:
     void run() override;
@@ -107,6 +119,7 @@ private:
     bool mWoken = false; // guarded by mWakeLock
 
     static std::atomic<int> ackTimeoutMs;
+    static std::atomic<int> rebootWait;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LPC23XXUpdater)
 };

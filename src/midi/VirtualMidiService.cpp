@@ -11,6 +11,10 @@ struct VirtualMidiService::Device
     // of (unplugAndForget) only once no call into it is in progress.
     juce::CriticalSection farLock;
     VirtualMidiDevice* far = nullptr; // guarded by farLock
+
+    juce::CriticalSection lineLock;
+    LineFaults line;          // guarded by lineLock
+    juce::Random lineRandom;  // guarded by lineLock
 };
 
 //==============================================================================
@@ -69,9 +73,19 @@ public:
 
     void sendMessageNow (const juce::MidiMessage& message) override
     {
+        auto onTheWay = message;
+        bool damaged = false;
+        if (! service.passLine (*device, onTheWay, damaged))
+            return;
+
         const juce::ScopedLock sl (device->farLock);
         if (device->plugged && device->far != nullptr)
-            device->far->receivedFromComputer (message);
+        {
+            if (damaged)
+                device->far->receivedDamagedFromComputer (onTheWay);
+            else
+                device->far->receivedFromComputer (onTheWay);
+        }
     }
 
     juce::String getName() const override { return device->name; }
@@ -179,11 +193,74 @@ void VirtualMidiService::unplugAndForget (DeviceId id)
     device->far = nullptr;
 }
 
+void VirtualMidiService::setLineFaults (DeviceId id, LineFaults faults)
+{
+    std::shared_ptr<Device> device;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        if (! juce::isPositiveAndBelow (id, (int) devices.size()))
+            return;
+        device = devices[(size_t) id];
+    }
+
+    const juce::ScopedLock sl (device->lineLock);
+    device->line = faults;
+    device->lineRandom.setSeed (faults.seed);
+}
+
+bool VirtualMidiService::passLine (Device& device, juce::MidiMessage& message, bool& damaged)
+{
+    damaged = false;
+    int byteIndex = -1, bit = 0;
+    {
+        const juce::ScopedLock sl (device.lineLock);
+        if (device.line.lossChance <= 0 && device.line.damageChance <= 0)
+            return true;
+
+        auto& random = device.lineRandom;
+        if (random.nextDouble() < device.line.lossChance)
+        {
+            ++messagesLost;
+            return false;
+        }
+
+        const int size = message.getRawDataSize();
+        if (size > 2 && random.nextDouble() < device.line.damageChance)
+        {
+            byteIndex = 1 + random.nextInt (size - 2);
+            bit = random.nextInt (6);
+        }
+    }
+
+    if (byteIndex >= 0)
+    {
+        juce::HeapBlock<juce::uint8> bytes ((size_t) message.getRawDataSize());
+        std::memcpy (bytes.get(), message.getRawData(), (size_t) message.getRawDataSize());
+        bytes[byteIndex] ^= (juce::uint8) (1 << bit);
+        message = juce::MidiMessage (bytes.get(), message.getRawDataSize(), message.getTimeStamp());
+        damaged = true;
+        ++messagesDamaged;
+    }
+    return true;
+}
+
 void VirtualMidiService::sendToComputer (DeviceId id, const juce::MidiMessage& message)
 {
+    auto onTheWay = message;
+    {
+        std::shared_ptr<Device> device;
+        {
+            const juce::ScopedLock sl (deviceLock);
+            if (juce::isPositiveAndBelow (id, (int) devices.size()))
+                device = devices[(size_t) id];
+        }
+        bool damaged = false;
+        if (device != nullptr && ! passLine (*device, onTheWay, damaged))
+            return;
+    }
     {
         const juce::ScopedLock sl (queueLock);
-        queue.push_back ({ id, message });
+        queue.push_back ({ id, onTheWay });
     }
     thread->notify();
 }

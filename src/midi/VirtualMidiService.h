@@ -30,6 +30,19 @@ public:
 
     using DeviceId = int;
 
+    /** What the line to a device does to its messages, in both directions, drawn from
+        a seed so that a run can be repeated. A damaged message has one bit flipped in
+        one byte between its first and its last; only bits 0 to 5, since the
+        instrument's 7-bit checksum cannot see a flip of bit 6 of a packed byte (it
+        moves an unpacked byte by 128), so such damage would be undetectable by design
+        rather than a fault of either end. */
+    struct LineFaults
+    {
+        double lossChance = 0;     // the message does not arrive at all
+        double damageChance = 0;   // the message arrives with one bit flipped
+        juce::int64 seed = 1;
+    };
+
     VirtualMidiService();
     ~VirtualMidiService() override;
 
@@ -49,6 +62,13 @@ public:
         handed to it, and none will be. A device calls this first in its destructor;
         it must not hold a lock that its receivedFromComputer takes. */
     void unplugAndForget (DeviceId id);
+
+    /** Sets the faults of the line to the device; LineFaults() for a sound line. */
+    void setLineFaults (DeviceId id, LineFaults faults);
+
+    /** Messages lost and damaged on the lines so far, both directions. */
+    int getMessagesLost() const noexcept    { return messagesLost.load(); }
+    int getMessagesDamaged() const noexcept { return messagesDamaged.load(); }
 
     /** Queues a message from the device to the computer. */
     void sendToComputer (DeviceId id, const juce::MidiMessage& message);
@@ -85,6 +105,10 @@ private:
     };
 
     std::shared_ptr<Device> findDevice (bool inputs, int index);
+
+    /** What the device's line does to one message: false when it is lost; message
+        damaged in place when it is damaged (damaged set). */
+    bool passLine (Device& device, juce::MidiMessage& message, bool& damaged);
     void deliver (const Pending& pending);
 
     juce::CriticalSection deviceLock;
@@ -100,6 +124,7 @@ private:
     juce::String missingSystem;   // under deviceLock
 
     std::atomic<int> openInputs { 0 }, openOutputs { 0 };
+    std::atomic<int> messagesLost { 0 }, messagesDamaged { 0 };
     std::unique_ptr<DeliveryThread> thread;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VirtualMidiService)

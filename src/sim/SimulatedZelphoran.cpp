@@ -35,14 +35,14 @@ public:
                 const juce::ScopedLock sl (owner.lock);
                 const double t = now();
 
-                std::vector<juce::MidiMessage> due;
-                auto& inbox = owner.inbox;
-                for (auto it = inbox.begin(); it != inbox.end();)
+                std::vector<Pending> due;
+                auto& queue = owner.inbox;
+                for (auto it = queue.begin(); it != queue.end();)
                 {
                     if (it->due <= t)
                     {
-                        due.push_back (it->message);
-                        it = inbox.erase (it);
+                        due.push_back (*it);
+                        it = queue.erase (it);
                     }
                     else
                     {
@@ -50,11 +50,17 @@ public:
                     }
                 }
 
-                for (auto& message : due)
-                    owner.process (message);
+                for (auto& pending : due)
+                {
+                    owner.processingDamaged = pending.damaged;
+                    owner.process (pending.message);
+                    owner.processingDamaged = false;
+                }
 
                 next = owner.runTimers (t);
-                for (auto& pending : inbox)
+                for (auto& pending : queue)
+                    next = std::min (next, pending.due);
+                for (auto& pending : owner.outbox)
                     next = std::min (next, pending.due);
             }
 
@@ -283,8 +289,68 @@ void SimulatedZelphoran::installNewFirmware()
 void SimulatedZelphoran::unplug()
 {
     const juce::ScopedLock sl (lock);
+    if (! unplugged)
+        modeWhileUnplugged = mode;
+    unplugged = true;
     mode = Mode::off;
     service.unplug (deviceId);
+}
+
+void SimulatedZelphoran::plugInAgain()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        if (! unplugged)
+            return;
+        unplugged = false;
+        mode = modeWhileUnplugged;
+        nextActiveSensing = now();
+        service.plugInAgain (deviceId);
+    }
+    worker->wake();
+}
+
+void SimulatedZelphoran::powerCycle()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const auto was = unplugged ? modeWhileUnplugged : mode;
+        const bool towardsLoader = was == Mode::loader || was == Mode::rebooting || rebootDue >= 0 || hung;
+        hung = false;
+        mode = towardsLoader ? Mode::loader : Mode::normal;
+        if (mode == Mode::normal && uploadComplete)
+            std::copy (std::begin (newVersion), std::end (newVersion), std::begin (version));
+        rebootDue = restartDue = -1;
+        uploadStarted = awaitingResend = false;
+        outbox.clear();
+        inbox.clear();
+        nextActiveSensing = now();
+        if (unplugged)
+            service.plugInAgain (deviceId);
+        unplugged = false;
+    }
+    worker->wake();
+}
+
+void SimulatedZelphoran::setLateAckDelayMs (int ms)
+{
+    const juce::ScopedLock sl (lock);
+    lateAckDelayMs = juce::jmax (0, ms);
+}
+
+void SimulatedZelphoran::clearLoaderFaults()
+{
+    const juce::ScopedLock sl (lock);
+    rejections.clear();
+    ackFaults.clear();
+    unplugAfter = -1;
+    neverReturn = false;
+}
+
+juce::StringArray SimulatedZelphoran::getLineDamageSeen() const
+{
+    const juce::ScopedLock sl (lock);
+    return lineDamage;
 }
 
 void SimulatedZelphoran::rejectPacket (int k, int times)
@@ -350,6 +416,16 @@ void SimulatedZelphoran::clearReceived()
 //==============================================================================
 void SimulatedZelphoran::receivedFromComputer (const juce::MidiMessage& message)
 {
+    receive (message, false);
+}
+
+void SimulatedZelphoran::receivedDamagedFromComputer (const juce::MidiMessage& message)
+{
+    receive (message, true);
+}
+
+void SimulatedZelphoran::receive (const juce::MidiMessage& message, bool damaged)
+{
     {
         const juce::ScopedLock sl (lock);
         if (mode == Mode::off)
@@ -359,7 +435,7 @@ void SimulatedZelphoran::receivedFromComputer (const juce::MidiMessage& message)
         const auto arrival = now();
         received.push_back (message);
         received.back().setTimeStamp (arrival);
-        inbox.push_back ({ arrival + answerDelayMs, message });
+        inbox.push_back ({ arrival + answerDelayMs, message, damaged });
     }
     worker->wake();
 }
@@ -368,12 +444,26 @@ double SimulatedZelphoran::runTimers (double t)
 {
     double next = t + 1000.0;
 
+    for (auto it = outbox.begin(); it != outbox.end();)
+    {
+        if (it->due <= t)
+        {
+            send (it->message);
+            it = outbox.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
     if (rebootDue >= 0)
     {
         if (t >= rebootDue)
         {
             rebootDue = -1;
-            mode = Mode::loader;
+            // Unplugged meanwhile: it still comes up in its loader, behind the pulled cable.
+            (unplugged ? modeWhileUnplugged : mode) = Mode::loader;
         }
         else
         {
@@ -471,7 +561,7 @@ bool SimulatedZelphoran::checkLoaderFrame (const juce::uint8* data, int size, co
 
 void SimulatedZelphoran::violation (const juce::String& text)
 {
-    violations.add (text);
+    (processingDamaged ? lineDamage : violations).add (text);
 }
 
 void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
@@ -518,6 +608,7 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 
         ++rebootCount;
         mode = neverReturn ? Mode::off : Mode::rebooting;
+        hung = neverReturn;
         if (! neverReturn)
             rebootDue = now() + rebootDelayMs;
     }
@@ -603,6 +694,9 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 
     if (k == unplugAfter)
     {
+        unplugAfter = -1;
+        modeWhileUnplugged = mode;
+        unplugged = true;
         mode = Mode::off;
         service.unplug (deviceId);
         return;
@@ -642,6 +736,28 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
             case AckFault::drop:         return;
             case AckFault::wrongCounter: ackCounter = (unsigned char) ((counter + 1) % 128); break;
             case AckFault::garble:       status = 0x42; break;
+            case AckFault::late:
+            case AckFault::duplicated:
+            case AckFault::damaged:
+            {
+                unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01, 0x04 };
+                int room = SysexBuilder::maxFrameLength - 11;
+                SysexDataDebiteur (&status, 1, frame + 10, &room, frame + 9);
+                const int ackSize = 11 + room;
+                frame[ackSize - 1] = 0xf7;
+                if (fault == AckFault::damaged)
+                    frame[10] ^= 0x01;
+                const juce::MidiMessage ack (frame, ackSize);
+                if (fault == AckFault::late)
+                {
+                    outbox.push_back ({ now() + lateAckDelayMs, ack });
+                    return;
+                }
+                send (ack);
+                if (fault == AckFault::duplicated)
+                    send (ack);
+                return;
+            }
             case AckFault::oversized:
             {
                 juce::MemoryBlock big (60, true);

@@ -51,7 +51,10 @@ public:
         drop,          // no acknowledgement at all
         wrongCounter,  // carries another request counter
         garble,        // status byte 0x42, which means nothing
-        oversized      // 60 bytes long: longer than any frame
+        oversized,     // 60 bytes long: longer than any frame
+        late,          // sent setLateAckDelayMs later than due
+        duplicated,    // sent twice
+        damaged        // one bit of the packed status flipped: its checksum no longer matches
     };
 
     /** Plugs itself into the service under the given name. */
@@ -119,8 +122,16 @@ public:
     void resetSettingsOnNewFirmware (bool reset);
     /** The user restarts the instrument: normal firmware, the new version if an upload completed. */
     void restart();
-    /** Unplugs the instrument from the service. */
+    /** Unplugs the instrument from the service. It has a power supply of its own and
+        goes on where it is: a reboot into the loader ends there. */
     void unplug();
+    /** Plugs it in again after unplug(), in whatever mode it is now. Its ports show up
+        again where they stood. */
+    void plugInAgain();
+    /** Switched off and on again (also plugs it in): it comes up in its firmware loader
+        when it was there or on its way there (an unfinished update leaves nothing else
+        to start), else in its normal firmware. An upload in progress is lost. */
+    void powerCycle();
 
     /** Data packet k (1 for the first) is rejected (status FE) the next n times it comes. */
     void rejectPacket (int k, int times);
@@ -128,6 +139,11 @@ public:
     void setAckFault (int k, AckFault fault);
     /** Unplugged right after data packet k arrived (before acknowledging it). */
     void unplugAfterPacket (int k);
+    /** How much later than due a late acknowledgement (AckFault::late) comes. Default 150 ms. */
+    void setLateAckDelayMs (int ms);
+    /** Forgets every fault set for the loader: rejections, acknowledgement faults,
+        unplugging after a packet, the never-ending reboot. */
+    void clearLoaderFaults();
 
     int getRebootCount() const;
     bool isUploadComplete() const;
@@ -143,6 +159,11 @@ public:
         loader acts on none of these frames (a damaged checksum is still answered FE). */
     juce::StringArray getProtocolViolations() const;
 
+    /** The same kind of lines for frames that the line damaged on their way (see
+        VirtualMidiService::setLineFaults): the loader answers them as it answers any
+        frame, but they are not the computer's fault. */
+    juce::StringArray getLineDamageSeen() const;
+
     //==============================================================================
     /** Every message received, in order, each time-stamped with its arrival
         (Time::getMillisecondCounterHiRes). */
@@ -150,6 +171,7 @@ public:
     void clearReceived();
 
     void receivedFromComputer (const juce::MidiMessage& message) override;
+    void receivedDamagedFromComputer (const juce::MidiMessage& message) override;
 
 private:
     class Worker;
@@ -157,8 +179,10 @@ private:
     {
         double due;
         juce::MidiMessage message;
+        bool damaged = false;
     };
 
+    void receive (const juce::MidiMessage& message, bool damaged);
     void process (const juce::MidiMessage& message);
     void processNormal (const juce::uint8* data, int size);
     void processLoader (const juce::uint8* data, int size);
@@ -177,8 +201,13 @@ private:
     mutable juce::CriticalSection lock;
     std::vector<juce::MidiMessage> received;
     std::vector<Pending> inbox;
+    std::vector<Pending> outbox;        // late answers, sent when due
+    bool processingDamaged = false;     // the frame in process was damaged by the line
 
     Mode mode = Mode::normal;
+    Mode modeWhileUnplugged = Mode::normal;   // where it is while mode is off after unplug()
+    bool unplugged = false;
+    bool hung = false;                        // the reboot never ended
     unsigned char identityId = 0x01;
     unsigned char family[2] = { 0x04, 0x00 };
     unsigned char version[4] = { 1, 0, 2, 1 };
@@ -206,7 +235,8 @@ private:
     bool uploadStarted = false;     // a start message came, and no end since
     bool awaitingResend = false;    // the last data packet was answered FE
     bool uploadComplete = false;
-    juce::StringArray violations;
+    juce::StringArray violations, lineDamage;
+    int lateAckDelayMs = 150;
     int packetsAccepted = 0, packetsReceived = 0;
     std::map<int, int> rejections;
     std::map<int, AckFault> ackFaults;

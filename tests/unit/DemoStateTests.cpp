@@ -1,0 +1,40 @@
+// The demo instrument's state file as `zelphoran --demo` reads it.
+
+#include "cli/DemoDesk.h"
+
+#include <gtest/gtest.h>
+
+TEST (DemoState, OnlyWholeKnownInRangeValuesAndAVersionOfFourBytesAreTaken)
+{
+    struct Case
+    {
+        const char* text;
+        std::map<unsigned char, unsigned char> settings;
+        bool hasFirmware;
+        bool inLoader;
+    };
+    const Case cases[] = {
+        { R"({"settings": {"midi-in": 16, "legato": 1}, "firmware": "1.0.0.9", "inLoader": true})", { { 0x05, 16 }, { 0x0d, 1 } }, true, true },
+        // 261 is not 5, 1e300 and 1.5 are no whole numbers, -1 and "3" are no values.
+        { R"({"settings": {"midi-in": 261, "legato": 1e300, "arp-hold": 1.5, "midi-out": -1, "audio-gate": "3"}})", {}, false, false },
+        { R"({"settings": {"midi-out": 16}, "firmware": "1.0.300.1"})", {}, false, false },
+        { R"({"firmware": "1.0..1"})", {}, false, false },
+        { R"({"firmware": "1.0.2.1x"})", {}, false, false },
+        { "not json", {}, false, false },
+        { "[1, 2]", {}, false, false },
+        // 2^64 + 5: JUCE's reader would wrap it to 5 (and overflow doing so).
+        { R"({"settings": {"midi-in": 18446744073709551621}, "inLoader": true})", {}, false, false },
+        // An exponent that overflows the reader's int.
+        { R"({"settings": {"legato": 1}, "inLoader": 1e0333333333})", {}, false, false },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto state = DemoDesk::readState (c.text);
+        EXPECT_EQ (state.settings, c.settings);
+        EXPECT_EQ (state.hasFirmware, c.hasFirmware);
+        EXPECT_EQ (state.inLoader, c.inLoader);
+    }
+    const auto state = DemoDesk::readState (R"({"firmware": "1.0.255.9"})");
+    EXPECT_EQ (juce::String (state.firmware[0]) + "." + juce::String (state.firmware[2]) + "." + juce::String (state.firmware[3]), "1.255.9");
+}
