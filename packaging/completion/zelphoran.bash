@@ -15,8 +15,8 @@ _zelphoran_setting_values()
 _zelphoran()
 {
     local settings="midi-in midi-out audio-gate lfo-retrigger arp-hold note-priority legato velocity-curve aftertouch-curve"
-    local commands="list detect get set backup restore update monitor help"
-    local options="--demo --json --help"
+    local commands="list detect get set backup restore update monitor version help"
+    local options="--demo --json --port --timeout --yes --force --help --version"
 
     # The words up to the cursor, split on blanks only: a NAME=VALUE word stays whole
     # whatever COMP_WORDBREAKS holds.
@@ -29,22 +29,28 @@ _zelphoran()
         unset 'words[-1]'
     fi
 
-    # The command: the first word after the options.
+    # The command: the first word that is no option nor an option's value. Options
+    # may stand anywhere on the line.
     local command="" i
     for ((i = 1; i < ${#words[@]}; i++)); do
-        if [[ "${words[i]}" != -* ]]; then
-            command="${words[i]}"
-            break
-        fi
+        case "${words[i]}" in
+            --port|--timeout) ((i++)) ;;
+            -*) ;;
+            *) command="${words[i]}"; break ;;
+        esac
     done
 
     COMPREPLY=()
+    local previous="${words[-1]:-}"
+    if [[ "$previous" == --port || "$previous" == --timeout ]]; then
+        return 0   # a port's name or number, a number of milliseconds
+    fi
+    if [[ "$cur" == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return 0
+    fi
     if [[ -z "$command" ]]; then
-        if [[ "$cur" == -* ]]; then
-            COMPREPLY=($(compgen -W "$options" -- "$cur"))
-        else
-            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
-        fi
+        COMPREPLY=($(compgen -W "$commands" -- "$cur"))
         return 0
     fi
 

@@ -60,13 +60,9 @@ for program in zelphoran zelphoran-connection; do
 done
 
 # --- the tool runs from the unpacked root
-if out="$("$tool" --version 2>&1)"; then
-    grep -q "[0-9]\.[0-9]" <<< "$out" && pass "zelphoran --version: $out" || fail "zelphoran --version printed: $out"
-else
-    # The tool has no --version option yet: its help stands in.
-    "$tool" --help | grep -q "^usage: zelphoran" && pass "zelphoran --help (no --version option yet)" \
-        || fail "zelphoran --help"
-fi
+out="$("$tool" --version 2>&1)" || fail "zelphoran --version ended with $?"
+grep -q "^zelphoran [0-9]*\.[0-9]*\.[0-9]*$" <<< "$out" && grep -q "firmware 1.0.2.1" <<< "$out" \
+    && pass "zelphoran --version: $(head -1 <<< "$out")" || fail "zelphoran --version printed: $out"
 
 out="$("$tool" --demo get)" || fail "zelphoran --demo get ended with $?"
 names="$(cut -d= -f1 <<< "$out" | LC_ALL=C sort | tr '\n' ' ')"
@@ -91,8 +87,11 @@ while IFS='|' read -r line want; do
     [ "$got" = "$want" ] && pass "completion of '$line'" || fail "completion of '$line': '$got', not '$want'"
 done <<'CASES'
 zelphoran get |midi-in midi-out audio-gate lfo-retrigger arp-hold note-priority legato velocity-curve aftertouch-curve
-zelphoran |list detect get set backup restore update monitor help
+zelphoran |list detect get set backup restore update monitor version help
 zelphoran --demo set arp|arp-hold=
+zelphoran get --port midi|
+zelphoran get --js|--json
+zelphoran --port 2 g|get
 zelphoran set midi-out=1|1 10 11 12 13 14 15 16
 zelphoran set note-priority=|last low high
 zelphoran --j|--json
@@ -118,7 +117,7 @@ fi
 
 mkdir -p "$XDG_DATA_HOME/zelphoran"
 cp "$firmware" "$XDG_DATA_HOME/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw"
-if got="$("$tool" --demo update 2>&1)" && grep -q "Firmware update: complete" <<< "$got"; then
+if got="$("$tool" --demo update --yes 2>&1)" && grep -q "The Zelphoran runs firmware 1.0.2.1" <<< "$got"; then
     pass "the firmware file is found in \$XDG_DATA_HOME/zelphoran"
 else
     fail "update with the firmware file in \$XDG_DATA_HOME/zelphoran: $got"
