@@ -76,6 +76,15 @@ juce::String suggestion (const juce::String& word, const juce::StringArray& name
     return best.isEmpty() ? juce::String() : "; did you mean " + best + "?";
 }
 
+/** The nine settings, in the editor's read order. */
+std::vector<const SettingInfo*> allSettings()
+{
+    std::vector<const SettingInfo*> all;
+    for (auto& s : SettingTable::all())
+        all.push_back (&s);
+    return all;
+}
+
 /** A setting by its name, in any case. */
 const SettingInfo* settingNamed (const juce::String& name)
 {
@@ -190,6 +199,7 @@ private:
     int search (bool everyInstrument, std::vector<QuickSearch::Found>& found);
     int find (Session& session, Want want, bool changesSomething);
     bool readSettings (Session& session, const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values);
+    int readFromInstrument (const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values);
     int readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
                             const std::vector<unsigned char>& wanted, const juce::String& action);
     int runUpdate (const juce::StringArray& arguments, juce::var& result);
@@ -362,6 +372,14 @@ bool Tool::readSettings (Session& session, const std::vector<const SettingInfo*>
     return true;
 }
 
+int Tool::readFromInstrument (const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values)
+{
+    Session session;
+    if (const int status = find (session, Want::firmware, false); status != done)
+        return status;
+    return readSettings (session, settings, values) ? done : interruptedOr (failed);
+}
+
 int Tool::get (const juce::StringArray& names)
 {
     // In the order asked; all nine in the editor's order when none are named.
@@ -377,13 +395,9 @@ int Tool::get (const juce::StringArray& names)
         for (auto& s : SettingTable::all())
             wanted.push_back (&s);
 
-    Session session;
-    if (const int status = find (session, Want::firmware, false); status != done)
-        return status;
-
     std::vector<unsigned char> values;
-    if (! readSettings (session, wanted, values))
-        return interruptedOr (failed);
+    if (const int status = readFromInstrument (wanted, values); status != done)
+        return status;
 
     if (options.json)
     {
@@ -440,9 +454,7 @@ int Tool::set (const juce::StringArray& assignments)
 int Tool::readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
                               const std::vector<unsigned char>& wanted, const juce::String& action)
 {
-    std::vector<const SettingInfo*> all;
-    for (auto& s : SettingTable::all())
-        all.push_back (&s);
+    const auto all = allSettings();
 
     std::vector<unsigned char> now;
     if (! readSettings (session, all, now))
@@ -495,16 +507,10 @@ int Tool::backup (const juce::StringArray& arguments)
     if (! output.open (path, error))
         return fail ("cannot write " + path + ": " + error);
 
-    std::vector<const SettingInfo*> all;
-    for (auto& s : SettingTable::all())
-        all.push_back (&s);
-
-    Session session;
-    if (const int status = find (session, Want::firmware, false); status != done)
-        return status;
+    const auto all = allSettings();
     std::vector<unsigned char> values;
-    if (! readSettings (session, all, values))
-        return interruptedOr (failed);
+    if (const int status = readFromInstrument (all, values); status != done)
+        return status;
 
     juce::MemoryBlock data;
     for (size_t i = 0; i < all.size(); ++i)
@@ -714,9 +720,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     juce::File saved;
     if (! found.inLoader)
     {
-        std::vector<const SettingInfo*> all;
-        for (auto& s : SettingTable::all())
-            all.push_back (&s);
+        const auto all = allSettings();
         if (! readSettings (session, all, before))
             return interruptedOr (failed);
         juce::String error;
@@ -846,9 +850,7 @@ int Tool::waitForRestart (const juce::String& fileVersion, const std::vector<uns
     if (before.empty())
         return done;
 
-    std::vector<const SettingInfo*> all;
-    for (auto& s : SettingTable::all())
-        all.push_back (&s);
+    const auto all = allSettings();
     std::vector<unsigned char> now;
     if (! readSettings (session, all, now))
         return interruptedOr (failed);
