@@ -8,6 +8,7 @@
 #include "InstrumentRig.h"
 #include "midi/SystemMidiService.h"
 #include "protocol/HWMessages.h"
+#include "protocol/SettingTable.h"
 #include "sim/SimulatedZelphoran.h"
 
 #include <juce_events/juce_events.h>
@@ -17,14 +18,6 @@
 
 namespace
 {
-using Getter = bool (*) (MidiOutputPort*, unsigned char*);
-
-const Getter getters[] = { HWMessages::getChannelIn,       HWMessages::getChannelOut,
-                           HWMessages::getAudioGateThreshold, HWMessages::getKeyboardMode,
-                           HWMessages::getLegatoState,     HWMessages::getLFORetrig,
-                           HWMessages::getVelocityCurbNum, HWMessages::getAftertouchCurbNum,
-                           HWMessages::getArpHold };
-
 struct Callback final : MidiInputPortCallback
 {
     void handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage& message) override
@@ -42,8 +35,8 @@ double medianOfNineReads (MidiOutputPort* output, int runs)
     {
         unsigned char value = 0;
         const double start = juce::Time::getMillisecondCounterHiRes();
-        for (auto get : getters)
-            if (! get (output, &value))
+        for (auto& setting : SettingTable::all())
+            if (! setting.get (output, &value))
                 return -1;
         times.push_back (juce::Time::getMillisecondCounterHiRes() - start);
     }

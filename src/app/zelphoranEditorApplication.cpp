@@ -4,6 +4,7 @@
 #include "QuitSignals.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
+#include "firmware/SettingsBackup.h"
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
@@ -11,7 +12,6 @@
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
 #include "protocol/SettingTable.h"
-#include "protocol/SysexBuilder.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
@@ -385,27 +385,6 @@ bool zelphoranEditorApplication::readSettings (std::vector<unsigned char>& value
     return true;
 }
 
-juce::File zelphoranEditorApplication::saveSettingsBackup (const std::vector<unsigned char>& values)
-{
-    // Beside the command-line tool's: $XDG_STATE_HOME/zelphoran/backups, as plain SysEx.
-    const auto folder = FirmwareLocation::stateFolder().getChildFile ("backups");
-    if (folder.createDirectory().failed() && ! folder.isDirectory())
-        return {};
-
-    juce::MemoryBlock data;
-    size_t i = 0;
-    for (auto& s : SettingTable::all())
-    {
-        unsigned char value = values[i++];
-        const SysexBuilder frame (s.setCommand, &value, 1, 0x01, false);
-        data.append (frame.mFrame, (size_t) frame.mFrameLength);
-    }
-
-    const auto file = folder.getChildFile ("settings-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".syx")
-                          .getNonexistentSibling (false);
-    return file.replaceWithData (data.getData(), data.getSize()) ? file : juce::File();
-}
-
 void zelphoranEditorApplication::offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup)
 {
     std::vector<unsigned char> now;
@@ -449,8 +428,9 @@ void zelphoranEditorApplication::runFirmwareUpdate()
     // offered back once it runs its new firmware, which may have reset them.
     std::vector<unsigned char> before;
     juce::File backup;
+    juce::String unsaved;
     if (mConnected && readSettings (before))
-        backup = saveSettingsBackup (before);
+        backup = SettingsBackup::save (before, SettingsBackup::defaultFolder(), unsaved);
     else
         before.clear();
 

@@ -89,8 +89,6 @@ private:
 
     /** The nine settings from the instrument, in the table's order; false if one is not answered. */
     bool readSettings (std::vector<unsigned char>& values);
-    /** Saves the settings as a SysEx file in the user's state folder; the file, or none. */
-    static juce::File saveSettingsBackup (const std::vector<unsigned char>& values);
     /** After an update: offers to put back the settings the new firmware changed. */
     void offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup);
 

@@ -1,6 +1,7 @@
 #include "DemoDesk.h"
 
 #include "FileOutput.h"
+#include "firmware/FirmwareLocation.h"
 
 #include "protocol/SettingTable.h"
 
@@ -55,11 +56,7 @@ bool DemoDesk::finish (juce::String& error)
 
 juce::File DemoDesk::defaultStateFile()
 {
-    auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_STATE_HOME", {});
-    const juce::File base = juce::File::isAbsolutePath (folder)
-                                ? juce::File (folder)
-                                : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/state");
-    return base.getChildFile ("zelphoran").getChildFile ("demo-instrument.json");
+    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument.json");
 }
 
 void DemoDesk::load()

@@ -12,6 +12,7 @@
 #include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/HWUpdaterMidiCallback.h"
+#include "firmware/SettingsBackup.h"
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
@@ -206,7 +207,6 @@ private:
     int updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& file, double progress);
     int waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, const juce::File& saved,
                         juce::var& result);
-    bool saveBackup (const std::vector<unsigned char>& values, juce::File& saved, juce::String& error);
 
     void print (const juce::var& document) { context.out (juce::JSON::toString (document, true) + "\n"); }
 
@@ -582,31 +582,6 @@ int Tool::restore (const juce::StringArray& arguments)
 }
 
 //==============================================================================
-bool Tool::saveBackup (const std::vector<unsigned char>& values, juce::File& saved, juce::String& error)
-{
-    auto folder = context.backupFolder;
-    if (folder == juce::File())
-        folder = FirmwareLocation::stateFolder().getChildFile ("backups");
-    if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
-    {
-        error = made.getErrorMessage();
-        return false;
-    }
-
-    saved = folder.getChildFile ("settings-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".syx")
-                .getNonexistentSibling (false);
-
-    juce::MemoryBlock data;
-    size_t i = 0;
-    for (auto& s : SettingTable::all())
-    {
-        const auto frame = SettingsFile::makeFrame (s, values[i++]);
-        data.append (frame.data(), frame.size());
-    }
-    FileOutput output;
-    return output.open (saved.getFullPathName(), error) && output.write (data.getData(), data.getSize(), error);
-}
-
 int Tool::update (const juce::StringArray& arguments)
 {
     // With --json the standard output holds the one document: the words of the
@@ -724,7 +699,9 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
         if (! readSettings (session, all, before))
             return interruptedOr (failed);
         juce::String error;
-        if (! saveBackup (before, saved, error))
+        saved = SettingsBackup::save (before, context.backupFolder == juce::File() ? SettingsBackup::defaultFolder()
+                                                                                   : context.backupFolder, error);
+        if (saved == juce::File())
             return fail ("cannot save the settings before the update (" + error + "); nothing was sent");
         context.out ("Saved the nine settings to " + saved.getFullPathName() + "\n");
     }

@@ -22,7 +22,6 @@ namespace ZelphoranTool
     enum Status
     {
         done = 0,
-        notFound = 1,
         failed = 1,
         badInput = 2,
         noMidiSystem = 3,

@@ -1,0 +1,55 @@
+#include "SettingsBackup.h"
+
+#include "FirmwareLocation.h"
+#include "protocol/SettingTable.h"
+#include "protocol/SysexBuilder.h"
+
+juce::File SettingsBackup::defaultFolder()
+{
+    return FirmwareLocation::stateFolder().getChildFile ("backups");
+}
+
+juce::File SettingsBackup::save (const std::vector<unsigned char>& values, const juce::File& folder, juce::String& error)
+{
+    if (values.size() != SettingTable::all().size())
+    {
+        error = "not all nine settings were read";
+        return {};
+    }
+
+    // Another program may make the folder at the same moment: there it is, then.
+    if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
+    {
+        error = made.getErrorMessage();
+        return {};
+    }
+
+    juce::MemoryBlock data;
+    size_t i = 0;
+    for (auto& s : SettingTable::all())
+    {
+        unsigned char value = values[i++];
+        const SysexBuilder frame (s.setCommand, &value, 1, 0x01, false);
+        data.append (frame.mFrame, (size_t) frame.mFrameLength);
+    }
+
+    const auto file = folder.getChildFile ("settings-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") + ".syx")
+                          .getNonexistentSibling (false);
+    {
+        juce::FileOutputStream out (file);
+        if (out.openedOk() && out.write (data.getData(), data.getSize()))
+            out.flush();
+        if (out.getStatus().failed() || ! out.openedOk())
+        {
+            error = out.getStatus().getErrorMessage();
+            if (error.isEmpty())
+                error = "the file could not be written";
+        }
+    }
+    if (error.isNotEmpty())
+    {
+        file.deleteFile();
+        return {};
+    }
+    return file;
+}
