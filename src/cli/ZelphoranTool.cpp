@@ -309,7 +309,7 @@ int Tool::detect (const juce::StringArray&)
 
     auto describe = [] (const QuickSearch::Found& f)
     {
-        auto* o = new juce::DynamicObject();
+        juce::DynamicObject::Ptr o (new juce::DynamicObject());
         o->setProperty ("input", f.inputName);
         o->setProperty ("output", f.outputName);
         // In its loader the instrument tells no firmware version worth showing.
@@ -321,21 +321,23 @@ int Tool::detect (const juce::StringArray&)
 
     if (options.json)
     {
-        auto* o = found.empty() ? new juce::DynamicObject() : describe (found.front());
+        // "found" first, as a reader expects, then the first instrument's fields.
+        auto* o = new juce::DynamicObject();
         o->setProperty ("found", ! found.empty());
-        juce::Array<juce::var> all;
-        for (auto& f : found)
-            all.add (juce::var (describe (f)));
+        if (! found.empty())
+        {
+            const auto first = describe (found.front());
+            for (auto& p : first->getProperties())
+                o->setProperty (p.name, p.value);
+        }
         if (found.size() > 1)
+        {
+            juce::Array<juce::var> all;
+            for (auto& f : found)
+                all.add (juce::var (describe (f).get()));
             o->setProperty ("instruments", all);
-        // "found" first, as a reader expects.
-        auto* ordered = new juce::DynamicObject();
-        ordered->setProperty ("found", ! found.empty());
-        for (auto& p : o->getProperties())
-            if (p.name.toString() != "found")
-                ordered->setProperty (p.name, p.value);
-        delete o;
-        print (juce::var (ordered));
+        }
+        print (juce::var (o));
     }
 
     if (found.empty())
