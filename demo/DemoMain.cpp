@@ -3,6 +3,7 @@
 // keyboards of other makers, one with a three-byte and one with a one-byte
 // manufacturer ID), as on a desk with more than one MIDI device.
 
+#include "app/ApplicationEntry.h"
 #include "midi/MidiService.h"
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
@@ -10,8 +11,6 @@
 #include <cstdio>
 #include <unistd.h>
 #include <thread>
-
-int runApplication (int argc, char* argv[]);
 
 namespace
 {

@@ -1,39 +1,8 @@
-// The program's entry point: the application object's factory, then JUCE's
-// standard application entry with the process arguments.
+// The editor's entry point.
 
-#include "InstanceChannel.h"
-#include "QuitSignals.h"
-#include "zelphoranEditorApplication.h"
+#include "ApplicationEntry.h"
 
-static juce::JUCEApplicationBase* createZelphoranApplication()
-{
-    return new zelphoranEditorApplication();
-}
-
-// The demo program has its own main, which sets up its instrument and then runs
-// the application through this function.
-int runApplication (int argc, char* argv[]);
-
-#if ! ZELPHORAN_DEMO
 int main (int argc, char* argv[])
 {
     return runApplication (argc, argv);
-}
-#endif
-
-int runApplication (int argc, char* argv[])
-{
-    juce::JUCEApplicationBase::createInstance = &createZelphoranApplication;
-
-    // JUCE ends a second launch on its own but, on Linux, never tells the running
-    // instance; pass the word on first.
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
-    if (InstanceChannel::passToRunningInstance (args.joinIntoString (" ")))
-        return 0;
-
-    InstanceChannel::enabled = true;
-    QuitSignals::enabled = true;
-    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

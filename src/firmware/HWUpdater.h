@@ -76,7 +76,9 @@ public:
 
     /** Runs the update with the firmware file behind the editor's windows, on the
         message thread; returns once the user has closed the last message box, with
-        no port left open. True only when the whole image was transferred. */
+        no port left open. True only when the whole image was transferred.
+        Its body shows windows, so it lives with them: ui/HWUpdaterUpdateWindow.cpp
+        (zelphoran_ui). A program without windows calls runUpdate with a front of its own. */
     static bool Update (juce::File* firmwareFile);
 
     /** The same update with another front; boxes go through DesktopServices. */

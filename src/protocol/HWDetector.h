@@ -49,7 +49,9 @@ public:
         them) and the result is true. Otherwise both are null and the result is false:
         also when the instrument was found but its ports could not be opened again, or
         the ports opened again under its indexes carry other names than the search saw
-        there (a device was plugged in or out in between). */
+        there (a device was plugged in or out in between).
+        Its body shows a window, so it lives with it: ui/HWDetectorDetectionWindow.cpp
+        (zelphoran_ui). A program without windows calls searchHardware. */
     static bool findHardware (MidiInputPortCallback* callback,
                               std::unique_ptr<MidiInputPort>* input,
                               std::unique_ptr<MidiOutputPort>* output);
