@@ -6,8 +6,8 @@
 #include "app/zelphoranEditorApplication.h"
 #include "cli/ZelphoranTool.h"
 #include "midi/MidiService.h"
-#include "platform/HeadlessApplication.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "HeadlessApplication.h"
+#include "ScriptedDesktopServices.h"
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
 

@@ -23,8 +23,8 @@
 #include "firmware/HWUpdater.h"
 #include "firmware/LPC23XXUpdater.h"
 #include "midi/VirtualMidiService.h"
-#include "platform/HeadlessApplication.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "HeadlessApplication.h"
+#include "ScriptedDesktopServices.h"
 #include "protocol/SysexData.h"
 #include "sim/SimulatedZelphoran.h"
 

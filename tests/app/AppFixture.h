@@ -5,7 +5,8 @@
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScopedGlobals.h"
+#include "ScriptedDesktopServices.h"
 #include "sim/SimulatedZelphoran.h"
 #include "ui/GUIAftertouchSelector.h"
 #include "ui/GUIArpHold.h"
@@ -33,9 +34,6 @@ protected:
         }
         instrument.reset();
         MidiService::setCurrent (nullptr);
-        Clock::setSource (nullptr);
-        zelphoranEditorApplication::setFirmwareFileForTesting ({});
-        QuitRequest::setPending (false);
     }
 
     SimulatedZelphoran& plugInstrument()
@@ -94,6 +92,7 @@ protected:
         return button != nullptr && UiTest::samePixels (button->getNormalImage(), UiTest::decode (png, size));
     }
 
+    ScopedGlobals globals;   // first made, last gone: puts back what the test changed
     VirtualMidiService service;
     std::unique_ptr<SimulatedZelphoran> instrument;
     ScriptedDesktopServices desktop;

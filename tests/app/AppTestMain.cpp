@@ -2,7 +2,7 @@
 // itself. JUCE is told beforehand that this is a standalone application, so that
 // its forgiving X error handlers are installed under Xvfb.
 
-#include "platform/HeadlessApplication.h"
+#include "HeadlessApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -368,7 +368,6 @@ protected:
     void TearDown() override
     {
         AppFixture::TearDown();
-        zelphoranEditorApplication::setProgramFolderForTesting ({});
         root.deleteRecursively();
     }
 

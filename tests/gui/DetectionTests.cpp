@@ -1,5 +1,6 @@
 #include "ProtocolBytes.h"
 #include "ProtocolScriptedDevice.h"
+#include "ScopedGlobals.h"
 #include "protocol/HWDetector.h"
 #include "sim/OtherMakerDevice.h"
 #include "sim/SimulatedZelphoran.h"
@@ -26,13 +27,14 @@ struct Detection
 {
     Detection() { MidiService::setCurrent (&service); }
 
+    ScopedGlobals globals;   // made first, gone last
+
     ~Detection()
     {
         if (input != nullptr)
             input->stop();
         input.reset();
         output.reset();
-        MidiService::setCurrent (nullptr);
     }
 
     bool find (unsigned char member2 = 0x01)

@@ -1,6 +1,6 @@
 #include "UpdateFixture.h"
 #include "firmware/HWUpdater.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScriptedDesktopServices.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -33,7 +33,8 @@
 #include "firmware/HWUpdater.h"
 #include "protocol/HWDetector.h"
 #include "platform/QuitRequest.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScopedGlobals.h"
+#include "ScriptedDesktopServices.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -382,9 +383,10 @@ void soak (Path path, juce::int64 defaultRuns)
 {
     const auto seed = envNumber ("ZELPHORAN_SOAK_SEED", 20261217);
     const auto runs = envNumber ("ZELPHORAN_SOAK_RUNS", defaultRuns);
-    const ScopedAckTimeout timeout (ackTimeoutMs);
+    const ScopedGlobals globals;
+    LPC23XXUpdater::setAckTimeoutMs (ackTimeoutMs);
     LPC23XXUpdater::setRebootWaitMs (rebootWaitMs);
-    const bool diagnostics = HWDetector::diagnosticLines.exchange (false);
+    HWDetector::diagnosticLines = false;
     Tally tally;
 
     for (juce::int64 i = 0; i < runs; ++i)
@@ -470,8 +472,6 @@ void soak (Path path, juce::int64 defaultRuns)
         }
     }
 
-    HWDetector::diagnosticLines = diagnostics;
-    LPC23XXUpdater::setRebootWaitMs (0);
     std::printf ("soak (%s path, seed %lld): %s\n", path == Path::tool ? "tool" : "editor", (long long) seed,
                  tally.describe().toRawUTF8());
 }

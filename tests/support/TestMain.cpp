@@ -3,7 +3,7 @@
 // Xvfb get JUCE's forgiving X error handlers, and the main thread is the message
 // thread.
 
-#include "platform/HeadlessApplication.h"
+#include "HeadlessApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 
 #include "FirmwareTestSupport.h"
 #include "firmware/HWUpdater.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScopedGlobals.h"
+#include "ScriptedDesktopServices.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,7 @@ protected:
         return timesOf ({ 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 });
     }
 
+    ScopedGlobals globals;
     const size_t payloadSize;
     juce::TemporaryFile folder;
     juce::File dir;

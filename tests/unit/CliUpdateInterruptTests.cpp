@@ -2,6 +2,7 @@
 // feared.
 
 #include "FirmwareTestSupport.h"
+#include "ScopedGlobals.h"
 #include "cli/ZelphoranTool.h"
 #include "platform/QuitRequest.h"
 #include "sim/SimulatedZelphoran.h"
@@ -12,6 +13,7 @@ using namespace FirmwareTest;
 
 TEST (CliUpdateInterrupt, CtrlCAfterTheUploadCompletedIsNoInterruptedUpdate)
 {
+    const ScopedGlobals globals;
     VirtualMidiService service;
     SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
     instrument.startInLoader();
@@ -37,7 +39,6 @@ TEST (CliUpdateInterrupt, CtrlCAfterTheUploadCompletedIsNoInterruptedUpdate)
     context.err = [&] (const juce::String& t) { const juce::ScopedLock sl (lock); err << t; };
 
     const int status = ZelphoranTool::run ({ "update", "--yes" }, context);
-    QuitRequest::setPending (false);
     folder.getFile().deleteRecursively();
 
     EXPECT_EQ (instrument.getUploadedImage(), payload);

@@ -3,7 +3,7 @@
 #include "container/CryptedFileWriter.h"
 #include "container/FirmwareKey.h"
 #include "container/LPC23XXCrypter.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScriptedDesktopServices.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "UiTestSupport.h"
 
 #include "ZelphoranArt.h"
-#include "platform/ScriptedDesktopServices.h"
+#include "ScriptedDesktopServices.h"
 #include "ui/GUIFirmwareTab.h"
 #include "ui/GUIUpdater.h"
 #include "ui/GUIWebLink.h"

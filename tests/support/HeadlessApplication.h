@@ -4,7 +4,7 @@
 
 /**
     An application object that does nothing, for the programs around the editor:
-    tests, tools and benchmarks.
+    tests and benchmarks.
 
     Under X11, JUCE installs its forgiving error handlers only in a standalone
     application; without them a window opened on a display without a window manager

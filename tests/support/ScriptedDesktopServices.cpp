@@ -1,6 +1,6 @@
 #include "ScriptedDesktopServices.h"
 
-#include "QuitRequest.h"
+#include "platform/QuitRequest.h"
 
 ScriptedDesktopServices::ScriptedDesktopServices()
 {
