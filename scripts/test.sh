@@ -6,9 +6,18 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+# Each step says how long it took, so that the time of a run can be read from its log.
+took() { echo "--- $1: $(( SECONDS - $2 )) s"; }
+
+start=$SECONDS
 scripts/setup.sh
+took "setup" "$start"
+start=$SECONDS
 scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
+took "build: debug" "$start"
+start=$SECONDS
 scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHORAN_BUILD_BENCH=OFF
+took "build: asan" "$start"
 
 # A private X display with a window manager for the windows of the tests, as on
 # a desktop: close buttons, focus and stacking behave as users see them.
@@ -30,6 +39,8 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 status=0
 for tree in debug asan; do
     echo "=== tests: $tree ==="
+    start=$SECONDS
     ctest --test-dir "build/$tree" --output-on-failure --no-tests=error -j 2 || status=1
+    took "tests: $tree" "$start"
 done
 exit $status
