@@ -328,7 +328,7 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
 {
     const juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
-    const auto missing = folder.getFile().getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+    const auto missing = folder.getFile().getChildFile (ZELPHORAN_FIRMWARE_FILE);
     zelphoranEditorApplication::setFirmwareFileForTesting (missing);
 
     auto& sim = plugInstrument();
@@ -340,7 +340,7 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
 
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing"));
     EXPECT_EQ (desktop.boxes[0].icon, MessageIcon::warning);
-    EXPECT_TRUE (desktop.boxes[0].message.contains ("Zelphoran_Firmware_Release_V1.0.2.1.zfw"));
+    EXPECT_TRUE (desktop.boxes[0].message.contains (ZELPHORAN_FIRMWARE_FILE));
     EXPECT_TRUE (desktop.boxes[0].message.contains (folder.getFile().getFullPathName()));
     EXPECT_FALSE (missing.exists());
     EXPECT_EQ (identityRequests(), searches + 1);   // only the new search, no update detection
@@ -406,7 +406,7 @@ TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedA
     const auto& box = desktop.boxes[0];
     EXPECT_TRUE (box.okCancel);
     EXPECT_EQ (box.icon, MessageIcon::warning);
-    EXPECT_TRUE (box.message.contains ("Zelphoran_Firmware_Release_V1.0.2.1.zfw")) << box.message;
+    EXPECT_TRUE (box.message.contains (ZELPHORAN_FIRMWARE_FILE)) << box.message;
     for (auto sub : { "bin", "data-home/zelphoran", "local/zelphoran", "usr/zelphoran" })
         EXPECT_TRUE (box.message.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << box.message;
     EXPECT_EQ (desktop.fileChoosers, juce::StringArray ("Choose the firmware file"));

@@ -9,7 +9,7 @@ using namespace FirmwareTest;
 
 namespace
 {
-const juce::String firmwareName ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+const juce::String firmwareName (ZELPHORAN_FIRMWARE_FILE);
 
 size_t firstDifference (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 {

@@ -116,7 +116,7 @@ else
 fi
 
 mkdir -p "$XDG_DATA_HOME/zelphoran"
-cp "$firmware" "$XDG_DATA_HOME/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw"
+cp "$firmware" "$XDG_DATA_HOME/zelphoran/$(basename "$firmware")"
 if got="$("$tool" --demo update --yes 2>&1)" && grep -q "The Zelphoran runs firmware 1.0.2.1" <<< "$got"; then
     pass "the firmware file is found in \$XDG_DATA_HOME/zelphoran"
 else

@@ -49,7 +49,7 @@ constexpr int ackTimeoutMs = 400;
 constexpr int rebootWaitMs = 300;
 constexpr int lookMs = 100, looksPerSearch = 14, reconnectAttempts = 5;
 
-const juce::String firmwareName ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+const juce::String firmwareName (ZELPHORAN_FIRMWARE_FILE);
 
 juce::int64 envNumber (const char* name, juce::int64 fallback)
 {

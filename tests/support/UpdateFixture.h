@@ -23,7 +23,7 @@ inline void expectNoPortOpen (const VirtualMidiService& service)
 }
 
 /** The instrument in its normal firmware, and the firmware file
-    "Zelphoran_Firmware_Release_V1.0.2.1.zfw" in a folder of its own, holding an image
+    under its built-in name in a folder of its own, holding an image
     of the given size. */
 class UpdateFixture : public ::testing::Test
 {
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE ((dir = folder.getFile()).createDirectory());
-        firmware = dir.getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+        firmware = dir.getChildFile (ZELPHORAN_FIRMWARE_FILE);
         payload = makeImage (payloadSize);
         writeFirmwareFile (firmware, payload);
 

@@ -21,7 +21,7 @@ TEST (CliUpdateInterrupt, CtrlCAfterTheUploadCompletedIsNoInterruptedUpdate)
     juce::TemporaryFile folder;
     ASSERT_TRUE (folder.getFile().createDirectory());
     const auto payload = makeImage (3 * 28);
-    writeFirmwareFile (folder.getFile().getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw"), payload);
+    writeFirmwareFile (folder.getFile().getChildFile (ZELPHORAN_FIRMWARE_FILE), payload);
 
     juce::CriticalSection lock;
     juce::String out, err;

@@ -113,7 +113,7 @@ TEST_F (ContainerTest, ValidFileGivesItsPayloadExactlyWhateverTheSeparator)
 
 TEST_F (ContainerTest, MissingFileIsCreatedEmptyWithoutABox)
 {
-    const auto f = dir.getChildFile ("Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+    const auto f = dir.getChildFile (ZELPHORAN_FIRMWARE_FILE);
     CryptedFile container (f.getFullPathName(), FirmwareKey::getKey());
 
     EXPECT_EQ (container.getCryptedInputStream(), nullptr);

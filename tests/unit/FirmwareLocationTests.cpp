@@ -89,9 +89,9 @@ TEST (FirmwareLocation, TheFirstFolderHoldingTheFileWins)
 TEST (FirmwareLocation, TheMessageNamesTheFileAndEveryFolder)
 {
     EXPECT_EQ (FirmwareLocation::notFoundMessage ({ juce::File ("/opt/z") }),
-               "The firmware file \"Zelphoran_Firmware_Release_V1.0.2.1.zfw\" was not found in the folder \"/opt/z\".");
+               "The firmware file \"" ZELPHORAN_FIRMWARE_FILE "\" was not found in the folder \"/opt/z\".");
     EXPECT_EQ (FirmwareLocation::notFoundMessage ({ juce::File ("/a"), juce::File ("/b"), juce::File ("/c") }),
-               "The firmware file \"Zelphoran_Firmware_Release_V1.0.2.1.zfw\" was not found in the folders "
+               "The firmware file \"" ZELPHORAN_FIRMWARE_FILE "\" was not found in the folders "
                "\"/a\", \"/b\" and \"/c\".");
 }
 
