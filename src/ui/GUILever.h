@@ -29,9 +29,6 @@ public:
     void resized() override;
     void buttonClicked (juce::Button* button) override;
 
-    /** The setting the lever shows, from SettingTable. */
-    const SettingInfo& getSetting() const noexcept { return setting; }
-
     static const char* const toggleSwith3_low_png;
     static const int toggleSwith3_low_pngSize;
     static const char* const toggleSwith3_center_png;
