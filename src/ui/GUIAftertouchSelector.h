@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class PanelButton;
+#include "GUILever.h"
 
 /**
     The aftertouch response lever: straight line, fast-then-flat curve, slow-then-steep
@@ -12,33 +10,14 @@ class PanelButton;
     new value; Up and Down move it one position and broadcast the same. setCurb only
     moves it.
 */
-class GUIAftertouchSelector final : public juce::Component,
-                                    public juce::ActionBroadcaster,
-                                    public juce::Button::Listener
+class GUIAftertouchSelector final : public GUILever
 {
 public:
     GUIAftertouchSelector();
-    ~GUIAftertouchSelector() override;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void buttonClicked (juce::Button* button) override;
 
     /** Shows the value without broadcasting; a value outside 0..2 is kept but not shown. */
-    void setCurb (int value);
-
-    static const char* const toggleSwith3_low_png;
-    static const int toggleSwith3_low_pngSize;
-    static const char* const toggleSwith3_center_png;
-    static const int toggleSwith3_center_pngSize;
-    static const char* const toggleSwith3_high_png;
-    static const int toggleSwith3_high_pngSize;
+    void setCurb (int value) { showValue (value); }
 
 private:
-    void sendValue();
-
-    juce::uint8 mValue = 0;
-    std::unique_ptr<PanelButton> mLever;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIAftertouchSelector)
 };

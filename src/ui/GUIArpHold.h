@@ -1,8 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class PanelButton;
+#include "GUILever.h"
 
 /**
     The arpeggiator hold lever: Off (low) or On (high).
@@ -10,31 +8,14 @@ class PanelButton;
     A click (or Space) flips it and broadcasts "ARP  " with 0 or 1; Up and Down move
     it to On and Off and broadcast the same. setArpHold only moves it.
 */
-class GUIArpHold final : public juce::Component,
-                         public juce::ActionBroadcaster,
-                         public juce::Button::Listener
+class GUIArpHold final : public GUILever
 {
 public:
     GUIArpHold();
-    ~GUIArpHold() override;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void buttonClicked (juce::Button* button) override;
 
     /** Shows the state without broadcasting. */
-    void setArpHold (bool state);
-
-    static const char* const toggleSwith3_low_png;
-    static const int toggleSwith3_low_pngSize;
-    static const char* const toggleSwith3_high_png;
-    static const int toggleSwith3_high_pngSize;
+    void setArpHold (bool state) { showValue (state ? 1 : 0); }
 
 private:
-    void sendValue();
-
-    bool mValue = false;
-    std::unique_ptr<PanelButton> mLever;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIArpHold)
 };

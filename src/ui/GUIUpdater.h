@@ -1,31 +1,15 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-class PanelButton;
+#include "GUIPushButton.h"
 
 /** The push button that asks for a firmware update: a click broadcasts "FIRM ". */
-class GUIUpdater final : public juce::Component,
-                         public juce::ActionBroadcaster,
-                         public juce::Button::Listener
+class GUIUpdater final : public GUIPushButton
 {
 public:
     GUIUpdater();
-    ~GUIUpdater() override;
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void buttonClicked (juce::Button* button) override;
-
-    static const char* const pushButton_down_png;
-    static const int pushButton_down_pngSize;
-    static const char* const pushButton_over_png;
-    static const int pushButton_over_pngSize;
-    static const char* const pushButton_up_png;
-    static const int pushButton_up_pngSize;
 
 private:
-    std::unique_ptr<PanelButton> mButton;
+    void clicked() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIUpdater)
 };

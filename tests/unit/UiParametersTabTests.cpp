@@ -12,6 +12,7 @@
 #include "ui/GUIParametersTab.h"
 #include "ui/GUIVelocitySelector.h"
 #include "protocol/SettingTable.h"
+#include "ui/PanelButton.h"
 #include "ui/PanelLayout.h"
 
 #include <gtest/gtest.h>
@@ -251,5 +252,52 @@ TEST (UiParametersTab, EachLeverPositionShowsTheWordTheSettingTableGivesItsValue
             seen.insert (word);
         }
         EXPECT_EQ ((int) seen.size(), setting->words().size());   // every value of the table is reached
+    }
+}
+
+// A screen reader hears each lever by the setting's label, and each position by the
+// table's word for the value that position sends.
+TEST (UiParametersTab, EachSettingLeverIsReadInTheWordsOfTheSettingTable)
+{
+    const std::pair<const char*, LeverFinder> levers[] = {
+        { "audio-gate", gateLever }, { "lfo-retrigger", lfoLever }, { "arp-hold", arpLever },
+        { "velocity-curve", velocityLever }, { "aftertouch-curve", aftertouchLever },
+    };
+
+    for (auto& [name, finder] : levers)
+    {
+        SCOPED_TRACE (name);
+        auto* setting = SettingTable::byName (name);
+        ASSERT_NE (setting, nullptr);
+
+        GUIParametersTab tab;
+        UiActionCollector collector;
+        tab.registerListener (&collector);
+        auto* lever = dynamic_cast<PanelButton*> (finder (tab));
+        ASSERT_NE (lever, nullptr);
+
+        EXPECT_EQ (lever->getTitle(), juce::String (setting->label));
+        ASSERT_EQ (lever->getNumPositions(), setting->words().size());
+
+        // From the second position, so that every move below changes the position.
+        lever->moveToPosition (1);
+        collector.drain();
+
+        std::set<juce::String> sent;
+        for (int position = 0; position < lever->getNumPositions(); ++position)
+        {
+            lever->moveToPosition (position);
+            ASSERT_TRUE (collector.waitFor (1)) << position;
+            const auto message = collector.drain()[0];
+            ASSERT_EQ (SettingTable::byActionMessage (message), setting) << message;
+            const auto word = setting->wordFor ((unsigned char) message.substring (5).getIntValue());
+
+            EXPECT_EQ (lever->getShownPosition(), position) << message;
+            EXPECT_EQ (lever->getPositionName (position).toLowerCase(), word) << message;
+            EXPECT_EQ (lever->getPositionName (position).substring (0, 1),
+                       word.substring (0, 1).toUpperCase()) << message;
+            sent.insert (message);
+        }
+        EXPECT_EQ ((int) sent.size(), lever->getNumPositions());   // each position its own value
     }
 }
