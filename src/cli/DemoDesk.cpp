@@ -5,51 +5,49 @@
 
 #include "protocol/SettingTable.h"
 
-DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
+namespace
 {
-    service.plugIn ("Midi Through Port-0", nullptr);
-    keyboard = std::make_unique<OtherMakerDevice> (service, "USB Keystation 49");
-    synthesizer = std::make_unique<OtherMakerDevice> (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
-    instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
-
-    instrument->setAnswerDelayMs (2);
-    instrument->setRebootDelayMs (1000);
+SimulatedDesk::Options deskOptions()
+{
+    SimulatedDesk::Options options;
+    // Each answer takes a moment, as over a USB link.
+    options.answerDelayMs = 2;
+    options.rebootDelayMs = 1000;
     // A person restarts the instrument once the upload is over.
-    instrument->setAutoRestartAfterUploadMs (500);
+    options.autoRestartAfterUploadMs = 500;
+    return options;
+}
+} // namespace
 
+DemoDesk::DemoDesk (const juce::File& file)
+    : stateFile (file), desk (deskOptions()), instrument (*desk.getInstrument())
+{
     // The instrument's own defaults when nothing was saved yet.
-    instrument->setSetting (SimulatedZelphoran::channelIn, 16);
-    instrument->setSetting (SimulatedZelphoran::channelOut, 0);
-    instrument->setSetting (SimulatedZelphoran::audioGateThreshold, 1);
-    instrument->setSetting (SimulatedZelphoran::keyboardMode, 0);
-    instrument->setSetting (SimulatedZelphoran::legato, 0);
-    instrument->setSetting (SimulatedZelphoran::lfoRetrig, 1);
-    instrument->setSetting (SimulatedZelphoran::velocityCurve, 0);
-    instrument->setSetting (SimulatedZelphoran::aftertouchCurve, 0);
-    instrument->setSetting (SimulatedZelphoran::arpHold, 0);
-    instrument->setFirmwareVersion (1, 0, 0, 9);
+    instrument.setSetting (SimulatedZelphoran::channelIn, 16);
+    instrument.setSetting (SimulatedZelphoran::channelOut, 0);
+    instrument.setSetting (SimulatedZelphoran::audioGateThreshold, 1);
+    instrument.setSetting (SimulatedZelphoran::keyboardMode, 0);
+    instrument.setSetting (SimulatedZelphoran::legato, 0);
+    instrument.setSetting (SimulatedZelphoran::lfoRetrig, 1);
+    instrument.setSetting (SimulatedZelphoran::velocityCurve, 0);
+    instrument.setSetting (SimulatedZelphoran::aftertouchCurve, 0);
+    instrument.setSetting (SimulatedZelphoran::arpHold, 0);
+    instrument.setFirmwareVersion (1, 0, 0, 9);
     // Its new firmware starts from these, as a real instrument's may after an update.
-    instrument->resetSettingsOnNewFirmware (true);
+    instrument.resetSettingsOnNewFirmware (true);
 
     load();
-}
-
-DemoDesk::~DemoDesk()
-{
-    instrument.reset();
-    synthesizer.reset();
-    keyboard.reset();
 }
 
 bool DemoDesk::finish (juce::String& error)
 {
     // A message sent just before the end (a restart into the loader, a setting) is on
     // its way: a real instrument takes it although the program has gone.
-    instrument->waitUntilMessagesTaken (1000);
+    instrument.waitUntilMessagesTaken (1000);
 
     // A completed upload: the person at the desk restarts the instrument, as the tool asks.
-    if (instrument->isUploadComplete() && instrument->getMode() == SimulatedZelphoran::Mode::loader)
-        instrument->restart();
+    if (instrument.isUploadComplete() && instrument.getMode() == SimulatedZelphoran::Mode::loader)
+        instrument.restart();
 
     return save (error);
 }
@@ -75,13 +73,13 @@ void DemoDesk::load()
     loadProblem = state.problem;
 
     for (auto& [command, value] : state.settings)
-        instrument->setSetting ((SimulatedZelphoran::Setting) command, value);
+        instrument.setSetting ((SimulatedZelphoran::Setting) command, value);
 
     if (state.hasFirmware)
-        instrument->setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
+        instrument.setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
 
     if (state.inLoader)
-        instrument->startInLoader();
+        instrument.startInLoader();
 }
 
 DemoDesk::State DemoDesk::readState (const juce::String& text)
@@ -149,13 +147,13 @@ bool DemoDesk::save (juce::String& error) const
 {
     auto settings = std::make_unique<juce::DynamicObject>();
     for (auto& s : SettingTable::all())
-        settings->setProperty (s.name, (int) instrument->getSetting ((SimulatedZelphoran::Setting) s.setCommand));
+        settings->setProperty (s.name, (int) instrument.getSetting ((SimulatedZelphoran::Setting) s.setCommand));
 
     auto state = std::make_unique<juce::DynamicObject>();
     state->setProperty ("settings", juce::var (settings.release()));
-    state->setProperty ("firmware", instrument->getFirmwareVersion());
+    state->setProperty ("firmware", instrument.getFirmwareVersion());
     // Rebooting into the loader counts as being there: that is where it comes up.
-    const auto mode = instrument->getMode();
+    const auto mode = instrument.getMode();
     state->setProperty ("inLoader", mode == SimulatedZelphoran::Mode::loader || mode == SimulatedZelphoran::Mode::rebooting);
 
     // Another run may make the folder at the same moment: there it is, then.
