@@ -39,7 +39,7 @@ public:
         arpHold = SettingCommand::arpHold
     };
 
-    /** Silence between the reboot message and the loader coming up, unless set. */
+    /** The reboot delay of an instrument that was given none (setRebootDelayMs). */
     static constexpr int defaultRebootDelayMs = 1000;
 
     enum class Mode
@@ -109,8 +109,8 @@ public:
     Mode getMode() const;
     /** Starts in the firmware loader, as an instrument left there by a given-up update. */
     void startInLoader();
-    /** Silence between the reboot message and the loader coming up. Default
-        defaultRebootDelayMs. */
+    /** Silence between the reboot message and the loader coming up. Default 1000 ms
+        (defaultRebootDelayMs). */
     void setRebootDelayMs (int ms);
     /** After the reboot message it never comes back. */
     void setNeverReturnAfterReboot (bool never);

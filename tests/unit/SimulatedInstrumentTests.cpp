@@ -91,8 +91,9 @@ TEST (SimulatedDesk, PlugsItsDevicesInTheirOrder)
         options.withInstrument = c.withInstrument;
         SimulatedDesk desk (options);
 
-        EXPECT_EQ (desk.getService().getInputDeviceNames(), c.ports);
-        EXPECT_EQ (desk.getService().getOutputDeviceNames(), c.ports);
+        const auto ports = c.ports.joinIntoString (", ");
+        EXPECT_EQ (desk.getService().getInputDeviceNames().joinIntoString (", "), ports);
+        EXPECT_EQ (desk.getService().getOutputDeviceNames().joinIntoString (", "), ports);
         EXPECT_EQ (desk.getInstrument() != nullptr, c.withInstrument);
     }
 }
