@@ -20,21 +20,21 @@ SimulatedDesk::Options deskOptions()
 } // namespace
 
 DemoDesk::DemoDesk (const juce::File& file)
-    : stateFile (file), desk (deskOptions()), instrument (*desk.getInstrument())
+    : stateFile (file), desk (deskOptions()), instrument (desk.getInstrument())
 {
     // The instrument's own defaults when nothing was saved yet.
-    instrument.setSetting (SimulatedZelphoran::channelIn, 16);
-    instrument.setSetting (SimulatedZelphoran::channelOut, 0);
-    instrument.setSetting (SimulatedZelphoran::audioGateThreshold, 1);
-    instrument.setSetting (SimulatedZelphoran::keyboardMode, 0);
-    instrument.setSetting (SimulatedZelphoran::legato, 0);
-    instrument.setSetting (SimulatedZelphoran::lfoRetrig, 1);
-    instrument.setSetting (SimulatedZelphoran::velocityCurve, 0);
-    instrument.setSetting (SimulatedZelphoran::aftertouchCurve, 0);
-    instrument.setSetting (SimulatedZelphoran::arpHold, 0);
-    instrument.setFirmwareVersion (1, 0, 0, 9);
+    instrument->setSetting (SimulatedZelphoran::channelIn, 16);
+    instrument->setSetting (SimulatedZelphoran::channelOut, 0);
+    instrument->setSetting (SimulatedZelphoran::audioGateThreshold, 1);
+    instrument->setSetting (SimulatedZelphoran::keyboardMode, 0);
+    instrument->setSetting (SimulatedZelphoran::legato, 0);
+    instrument->setSetting (SimulatedZelphoran::lfoRetrig, 1);
+    instrument->setSetting (SimulatedZelphoran::velocityCurve, 0);
+    instrument->setSetting (SimulatedZelphoran::aftertouchCurve, 0);
+    instrument->setSetting (SimulatedZelphoran::arpHold, 0);
+    instrument->setFirmwareVersion (1, 0, 0, 9);
     // Its new firmware starts from these, as a real instrument's may after an update.
-    instrument.resetSettingsOnNewFirmware (true);
+    instrument->resetSettingsOnNewFirmware (true);
 
     load();
 }
@@ -43,23 +43,23 @@ bool DemoDesk::finish (juce::String& error)
 {
     // A message sent just before the end (a restart into the loader, a setting) is on
     // its way: a real instrument takes it although the program has gone.
-    instrument.waitUntilMessagesTaken (1000);
+    instrument->waitUntilMessagesTaken (1000);
 
     // A completed upload: the person at the desk restarts the instrument, as the tool asks.
-    if (instrument.isUploadComplete() && instrument.getMode() == SimulatedZelphoran::Mode::loader)
-        instrument.restart();
+    if (instrument->isUploadComplete() && instrument->getMode() == SimulatedZelphoran::Mode::loader)
+        instrument->restart();
 
     return save (error);
 }
 
 juce::File DemoDesk::defaultStateFile()
 {
-    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument.json");
+    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument->json");
 }
 
 void DemoDesk::load()
 {
-    // No state yet: a new instrument. A state that cannot be read: a new instrument
+    // No state yet: a new instrument-> A state that cannot be read: a new instrument
     // too, but the person is told, since the state they left is lost.
     if (! stateFile.exists())
         return;
@@ -73,13 +73,13 @@ void DemoDesk::load()
     loadProblem = state.problem;
 
     for (auto& [command, value] : state.settings)
-        instrument.setSetting ((SimulatedZelphoran::Setting) command, value);
+        instrument->setSetting ((SimulatedZelphoran::Setting) command, value);
 
     if (state.hasFirmware)
-        instrument.setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
+        instrument->setFirmwareVersion (state.firmware[0], state.firmware[1], state.firmware[2], state.firmware[3]);
 
     if (state.inLoader)
-        instrument.startInLoader();
+        instrument->startInLoader();
 }
 
 DemoDesk::State DemoDesk::readState (const juce::String& text)
@@ -147,13 +147,13 @@ bool DemoDesk::save (juce::String& error) const
 {
     auto settings = std::make_unique<juce::DynamicObject>();
     for (auto& s : SettingTable::all())
-        settings->setProperty (s.name, (int) instrument.getSetting ((SimulatedZelphoran::Setting) s.setCommand));
+        settings->setProperty (s.name, (int) instrument->getSetting ((SimulatedZelphoran::Setting) s.setCommand));
 
     auto state = std::make_unique<juce::DynamicObject>();
     state->setProperty ("settings", juce::var (settings.release()));
-    state->setProperty ("firmware", instrument.getFirmwareVersion());
+    state->setProperty ("firmware", instrument->getFirmwareVersion());
     // Rebooting into the loader counts as being there: that is where it comes up.
-    const auto mode = instrument.getMode();
+    const auto mode = instrument->getMode();
     state->setProperty ("inLoader", mode == SimulatedZelphoran::Mode::loader || mode == SimulatedZelphoran::Mode::rebooting);
 
     // Another run may make the folder at the same moment: there it is, then.

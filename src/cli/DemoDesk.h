@@ -23,7 +23,7 @@ public:
     ~DemoDesk() = default;
 
     VirtualMidiService& getService() noexcept { return desk.getService(); }
-    SimulatedZelphoran& getInstrument() noexcept { return instrument; }
+    SimulatedZelphoran& getInstrument() noexcept { return *instrument; }
 
     /** $XDG_STATE_HOME/zelphoran/demo-instrument.json, or under ~/.local/state. */
     static juce::File defaultStateFile();
@@ -62,7 +62,7 @@ private:
 
     juce::File stateFile;
     SimulatedDesk desk;
-    SimulatedZelphoran& instrument;
+    SimulatedZelphoran* const instrument;   // the desk's, always there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoDesk)
 };
