@@ -54,12 +54,12 @@ bool DemoDesk::finish (juce::String& error)
 
 juce::File DemoDesk::defaultStateFile()
 {
-    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument->json");
+    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument.json");
 }
 
 void DemoDesk::load()
 {
-    // No state yet: a new instrument-> A state that cannot be read: a new instrument
+    // No state yet: a new instrument. A state that cannot be read: a new instrument
     // too, but the person is told, since the state they left is lost.
     if (! stateFile.exists())
         return;
