@@ -8,8 +8,7 @@
 #include "midi/MidiService.h"
 #include "HeadlessApplication.h"
 #include "ScriptedDesktopServices.h"
-#include "sim/OtherMakerDevice.h"
-#include "sim/SimulatedZelphoran.h"
+#include "sim/SimulatedDesk.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -21,21 +20,13 @@ namespace
 // at the first 100 ms look.
 constexpr double detectionWaitsMs = 1100.0 + 100.0 + 100.0 + 100.0;
 
-/** The demo program's desk. */
-struct Desk
-{
-    VirtualMidiService service;
-    VirtualMidiService::DeviceId silent { service.plugIn ("Midi Through Port-0", nullptr) };
-    OtherMakerDevice keyboard { service, "USB Keystation 49" };
-    OtherMakerDevice synthesizer { service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte };
-    SimulatedZelphoran instrument { service, "Zelphoran MIDI 1" };
-};
-
 void startUpToNineSettings (benchmark::State& state)
 {
-    Desk desk;
-    auto& service = desk.service;
-    auto& instrument = desk.instrument;
+    // The demo program's desk, its instrument answering at once: the figure is the
+    // program's own time, not the simulated USB link's.
+    SimulatedDesk desk;
+    auto& service = desk.getService();
+    auto& instrument = *desk.getInstrument();
     ScriptedDesktopServices desktop;
     MidiService::setCurrent (&service);
 
@@ -69,13 +60,13 @@ BENCHMARK (startUpToNineSettings)->UseManualTime()->Unit (benchmark::kMillisecon
 // The command-line tool's `get` on the same desk: the search, then the nine reads.
 void toolGetNineSettings (benchmark::State& state)
 {
-    Desk desk;
+    SimulatedDesk desk;
 
     ZelphoranTool::Context context;
     juce::String output;
     context.out = [&] (const juce::String& text) { output << text; };
     context.err = [&] (const juce::String& text) { output << text; };
-    context.midi = &desk.service;
+    context.midi = &desk.getService();
 
     double totalMs = 0;
     for (auto _ : state)

@@ -1,12 +1,11 @@
-// The demo program: the real editor, wired to a simulated Zelphoran on a virtual
-// MIDI service, with three other devices plugged in before it (a silent one and two
-// keyboards of other makers, one with a three-byte and one with a one-byte
-// manufacturer ID), as on a desk with more than one MIDI device.
+// The demo program: the real editor, wired to a simulated Zelphoran on the simulated
+// desk, with three other devices plugged in before it (a silent one and two keyboards
+// of other makers, one with a three-byte and one with a one-byte manufacturer ID), as
+// on a desk with more than one MIDI device.
 
 #include "app/ApplicationEntry.h"
 #include "midi/MidiService.h"
-#include "sim/OtherMakerDevice.h"
-#include "sim/SimulatedZelphoran.h"
+#include "sim/SimulatedDesk.h"
 
 #include <cstdio>
 #include <unistd.h>
@@ -49,25 +48,28 @@ int main (int argc, char* argv[])
     std::printf ("Zelphoran demo: process %d\n", (int) getpid());
     std::fflush (stdout);
 
-    VirtualMidiService service;
-    service.plugIn ("Midi Through Port-0", nullptr);
-    OtherMakerDevice keyboard (service, "USB Keystation 49");
-    OtherMakerDevice synthesizer (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
+    SimulatedDesk::Options options;
+    options.withInstrument = ! unplugged;
+    // A USB link takes a moment for each answer: about 2 ms, so an update takes a
+    // few seconds, as with the instrument on a desk.
+    options.answerDelayMs = slow ? 200 : 2;
+    // Slower than the command-line tool's demo (1 s and 0.5 s), which runs in a terminal
+    // and is driven whole by its tests: this one is watched on a screen, so its
+    // instrument takes a while to come up in its loader, and the user restarts it two
+    // seconds after the upload is over, as the editor's last box asks.
+    options.rebootDelayMs = 1500;
+    options.autoRestartAfterUploadMs = 2000;
 
-    std::unique_ptr<SimulatedZelphoran> instrument;
-    if (! unplugged)
+    SimulatedDesk desk (options);
+    auto& service = desk.getService();
+    auto* const instrument = desk.getInstrument();
+
+    if (instrument != nullptr)
     {
-        instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
-        instrument->setRebootDelayMs (1500);
-        // A user restarts the instrument when the upload is over.
-        instrument->setAutoRestartAfterUploadMs (2000);
         if (outdated)
             instrument->setFirmwareVersion (1, 0, 0, 9);
         if (loader)
             instrument->startInLoader();
-        // A USB link takes a moment for each answer: about 2 ms, so an update takes a
-        // few seconds, as with the instrument on a desk.
-        instrument->setAnswerDelayMs (slow ? 200 : 2);
 
         // Shown on the console, so that whoever watches the demo sees the instrument change.
         instrument->onSettingChanged = [] (SimulatedZelphoran::Setting setting, unsigned char value)

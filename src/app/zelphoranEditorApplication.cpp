@@ -11,6 +11,7 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
+#include "protocol/IdentityCodes.h"
 #include "protocol/SettingTable.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
@@ -149,8 +150,8 @@ void zelphoranEditorApplication::finishQuit()
 void zelphoranEditorApplication::connectHardware()
 {
     disconnectHardware();
-    HWDetector::setLookedAfterFamily (4, 0);
-    HWDetector::setLookedAfterMember (1, 1);
+    HWDetector::setLookedAfterFamily (IdentityCodes::family1, IdentityCodes::family2);
+    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::firmwareMember2);
 
     while (! mConnected && ! QuitRequest::isPending())
     {

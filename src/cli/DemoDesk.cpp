@@ -5,18 +5,23 @@
 
 #include "protocol/SettingTable.h"
 
-DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
+namespace
 {
-    service.plugIn ("Midi Through Port-0", nullptr);
-    keyboard = std::make_unique<OtherMakerDevice> (service, "USB Keystation 49");
-    synthesizer = std::make_unique<OtherMakerDevice> (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
-    instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
-
-    instrument->setAnswerDelayMs (2);
-    instrument->setRebootDelayMs (1000);
+SimulatedDesk::Options deskOptions()
+{
+    SimulatedDesk::Options options;
+    // Each answer takes a moment, as over a USB link.
+    options.answerDelayMs = 2;
+    options.rebootDelayMs = 1000;
     // A person restarts the instrument once the upload is over.
-    instrument->setAutoRestartAfterUploadMs (500);
+    options.autoRestartAfterUploadMs = 500;
+    return options;
+}
+} // namespace
 
+DemoDesk::DemoDesk (const juce::File& file)
+    : stateFile (file), desk (deskOptions()), instrument (desk.getInstrument())
+{
     // The instrument's own defaults when nothing was saved yet.
     instrument->setSetting (SimulatedZelphoran::channelIn, 16);
     instrument->setSetting (SimulatedZelphoran::channelOut, 0);
@@ -32,13 +37,6 @@ DemoDesk::DemoDesk (const juce::File& file) : stateFile (file)
     instrument->resetSettingsOnNewFirmware (true);
 
     load();
-}
-
-DemoDesk::~DemoDesk()
-{
-    instrument.reset();
-    synthesizer.reset();
-    keyboard.reset();
 }
 
 bool DemoDesk::finish (juce::String& error)

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "midi/VirtualMidiService.h"
-#include "sim/OtherMakerDevice.h"
-#include "sim/SimulatedZelphoran.h"
+#include "sim/SimulatedDesk.h"
 
 #include <map>
 
 /**
-    The desk of `zelphoran --demo`: a silent MIDI port, two keyboards of other makers
-    and the simulated instrument, on a virtual MIDI service.
+    The desk of `zelphoran --demo`: the simulated desk (a silent MIDI port, two
+    keyboards of other makers and the simulated instrument), and the state of its
+    instrument between runs.
 
     The instrument keeps its nine settings, its firmware version and whether it waits
     in its firmware loader in a small state file, so that one run of the tool finds
@@ -21,9 +20,9 @@ public:
     /** Plugs everything in and loads the instrument's state from the file, if any. */
     explicit DemoDesk (const juce::File& stateFile);
     /** Unplugs everything; the state is kept only by finish(). */
-    ~DemoDesk();
+    ~DemoDesk() = default;
 
-    VirtualMidiService& getService() noexcept { return service; }
+    VirtualMidiService& getService() noexcept { return desk.getService(); }
     SimulatedZelphoran& getInstrument() noexcept { return *instrument; }
 
     /** $XDG_STATE_HOME/zelphoran/demo-instrument.json, or under ~/.local/state. */
@@ -62,9 +61,8 @@ private:
     juce::String loadProblem;
 
     juce::File stateFile;
-    VirtualMidiService service;
-    std::unique_ptr<OtherMakerDevice> keyboard, synthesizer;
-    std::unique_ptr<SimulatedZelphoran> instrument;
+    SimulatedDesk desk;
+    SimulatedZelphoran* const instrument;   // the desk's, always there
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DemoDesk)
 };

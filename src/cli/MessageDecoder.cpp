@@ -1,5 +1,6 @@
 #include "MessageDecoder.h"
 
+#include "protocol/IdentityCodes.h"
 #include "protocol/SettingTable.h"
 
 namespace
@@ -11,10 +12,10 @@ juce::String hex (const juce::uint8* data, int size)
 
 juce::String describeSysex (const juce::uint8* d, int n)
 {
-    if (n >= 6 && d[1] == 0x7e && d[3] == 0x06 && d[4] == 0x01)
+    if (IdentityCodes::isIdentityRequest (d, n))
         return "identity request";
 
-    if (n >= 15 && d[1] == 0x7e && d[3] == 0x06 && d[4] == 0x02)
+    if (n >= 15 && IdentityCodes::isIdentityReply (d, n))
     {
         // Three-byte maker IDs start with 00; the version is the last four bytes before F7.
         const int maker = d[5] == 0x00 ? 8 : 6;
@@ -26,7 +27,7 @@ juce::String describeSysex (const juce::uint8* d, int n)
         }
     }
 
-    if (n >= 10 && d[1] == 0x00 && d[2] == 0x20 && d[3] == 0x6b && d[4] == 0x04)
+    if (n >= 10 && IdentityCodes::startsWithManufacturer (d, n) && d[4] == 0x04)
     {
         const auto counter = d[6], command = d[8];
         const auto prefix = "Zelphoran frame " + hex (&counter, 1) + ": ";

@@ -2,14 +2,11 @@
 
 #include "midi/MidiService.h"
 #include "protocol/HWDetector.h"
+#include "protocol/IdentityCodes.h"
 #include "protocol/IdentityReply.h"
 
 namespace
 {
-// The instrument's codes: family 04 00, member 01 01 running its firmware, 01 03 in its loader.
-constexpr unsigned char family1 = 0x04, family2 = 0x00, member1 = 0x01;
-constexpr unsigned char firmwareMember2 = 0x01, loaderMember2 = 0x03;
-
 // Other instruments on the desk answer within a few milliseconds of the first.
 constexpr int othersMs = 50;
 // An instrument whose input has no output of the same name: each output is asked alone.
@@ -53,6 +50,7 @@ void QuickSearch::handleIncomingMidiMessage (MidiInputPort* source, const juce::
 
     Answer answer;
     answer.source = source;
+    using namespace IdentityCodes;
     auto reply = IdentityReply::read (data, size, family1, family2, member1, firmwareMember2);
     if (reply.kind != IdentityReply::Kind::match)
     {

@@ -1,11 +1,13 @@
 #include "SettingsFile.h"
 
+#include "protocol/IdentityCodes.h"
 #include "protocol/SysexBuilder.h"
 
 namespace
 {
 constexpr int frameLength = 11;
-const unsigned char header[] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01 };
+const unsigned char header[] = { 0xf0, IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
+                                 IdentityCodes::manufacturer[2], 0x04, 0x01 };
 } // namespace
 
 std::vector<unsigned char> SettingsFile::makeFrame (const SettingInfo& setting, unsigned char value)

@@ -6,6 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
+#include "protocol/IdentityCodes.h"
 
 #include <utility>
 
@@ -52,8 +53,8 @@ bool HWUpdater::prepareHardware()
         return false;
 
     auto& front = *mFront;
-    HWDetector::setLookedAfterFamily (0x04, 0x00);
-    HWDetector::setLookedAfterMember (0x01, 0x01);
+    HWDetector::setLookedAfterFamily (IdentityCodes::family1, IdentityCodes::family2);
+    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::firmwareMember2);
 
     if (findInstrument (front))
     {
@@ -64,7 +65,7 @@ bool HWUpdater::prepareHardware()
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
             front.pause (settleMs);
-            HWDetector::setLookedAfterMember (0x01, 0x03);
+            HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::loaderMember2);
 
             if (findInstrument (front))
             {
@@ -84,7 +85,7 @@ bool HWUpdater::prepareHardware()
     if (QuitRequest::isPending())
         return false;
 
-    HWDetector::setLookedAfterMember (0x01, 0x03);
+    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::loaderMember2);
     if (findInstrument (front))
     {
         mStage = Outcome::Stage::inLoader;

@@ -1,6 +1,7 @@
 #include "HWDetector.h"
 
 #include "HWDetectorSearch.h"
+#include "IdentityCodes.h"
 #include "midi/MidiService.h"
 #include "platform/QuitRequest.h"
 
@@ -46,7 +47,8 @@ void HWDetector::sendIdRequest (MidiOutputPort* output)
         return;
 
     // Universal Non-Real-Time, to every device (7F), General Information, Identity Request.
-    const unsigned char request[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+    using namespace IdentityCodes;
+    const unsigned char request[] = { 0xf0, universalNonRealTime, allDevices, generalInformation, identityRequest, 0xf7 };
     output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request), 0.0));
 }
 

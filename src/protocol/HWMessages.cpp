@@ -1,5 +1,7 @@
 #include "HWMessages.h"
 
+#include "SettingTable.h"
+
 #include <juce_events/juce_events.h>
 
 std::atomic<bool> HWMessages::mWaitResponse { false };
@@ -10,26 +12,26 @@ int HWMessages::mWaitNumber = 0;
 juce::WaitableEvent HWMessages::mAnswerArrived;
 
 //==============================================================================
-void HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x05, v); }
-void HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { sendSetting (o, 0x07, v); }
-void HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { sendSetting (o, 0x09, v); }
-void HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { sendSetting (o, 0x0b, v); }
-void HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { sendSetting (o, 0x0d, v); }
-void HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x0f, v); }
-void HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { sendSetting (o, 0x11, v); }
-void HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { sendSetting (o, 0x13, v); }
-void HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { sendSetting (o, 0x25, v); }
+void HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { sendSetting (o, SettingCommand::channelIn, v); }
+void HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { sendSetting (o, SettingCommand::channelOut, v); }
+void HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { sendSetting (o, SettingCommand::audioGateThreshold, v); }
+void HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { sendSetting (o, SettingCommand::keyboardMode, v); }
+void HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { sendSetting (o, SettingCommand::legato, v); }
+void HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { sendSetting (o, SettingCommand::lfoRetrig, v); }
+void HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { sendSetting (o, SettingCommand::velocityCurve, v); }
+void HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { sendSetting (o, SettingCommand::aftertouchCurve, v); }
+void HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { sendSetting (o, SettingCommand::arpHold, v); }
 
-// The instrument answers request 2k with the set command 2k - 1 of the same setting.
-bool HWMessages::getChannelIn (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, 0x06, 0x05, v); }
-bool HWMessages::getChannelOut (MidiOutputPort* o, unsigned char* v)         { return requestSetting (o, 0x08, 0x07, v); }
-bool HWMessages::getAudioGateThreshold (MidiOutputPort* o, unsigned char* v) { return requestSetting (o, 0x0a, 0x09, v); }
-bool HWMessages::getKeyboardMode (MidiOutputPort* o, unsigned char* v)       { return requestSetting (o, 0x0c, 0x0b, v); }
-bool HWMessages::getLegatoState (MidiOutputPort* o, unsigned char* v)        { return requestSetting (o, 0x0e, 0x0d, v); }
-bool HWMessages::getLFORetrig (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, 0x10, 0x0f, v); }
-bool HWMessages::getVelocityCurbNum (MidiOutputPort* o, unsigned char* v)    { return requestSetting (o, 0x12, 0x11, v); }
-bool HWMessages::getAftertouchCurbNum (MidiOutputPort* o, unsigned char* v)  { return requestSetting (o, 0x14, 0x13, v); }
-bool HWMessages::getArpHold (MidiOutputPort* o, unsigned char* v)            { return requestSetting (o, 0x26, 0x25, v); }
+// The get request is the set command plus one; the answer comes with the set command.
+bool HWMessages::getChannelIn (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, SettingCommand::channelIn, v); }
+bool HWMessages::getChannelOut (MidiOutputPort* o, unsigned char* v)         { return requestSetting (o, SettingCommand::channelOut, v); }
+bool HWMessages::getAudioGateThreshold (MidiOutputPort* o, unsigned char* v) { return requestSetting (o, SettingCommand::audioGateThreshold, v); }
+bool HWMessages::getKeyboardMode (MidiOutputPort* o, unsigned char* v)       { return requestSetting (o, SettingCommand::keyboardMode, v); }
+bool HWMessages::getLegatoState (MidiOutputPort* o, unsigned char* v)        { return requestSetting (o, SettingCommand::legato, v); }
+bool HWMessages::getLFORetrig (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, SettingCommand::lfoRetrig, v); }
+bool HWMessages::getVelocityCurbNum (MidiOutputPort* o, unsigned char* v)    { return requestSetting (o, SettingCommand::velocityCurve, v); }
+bool HWMessages::getAftertouchCurbNum (MidiOutputPort* o, unsigned char* v)  { return requestSetting (o, SettingCommand::aftertouchCurve, v); }
+bool HWMessages::getArpHold (MidiOutputPort* o, unsigned char* v)            { return requestSetting (o, SettingCommand::arpHold, v); }
 
 //==============================================================================
 void HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
@@ -43,16 +45,15 @@ void HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, uns
     output->sendMessageNow (frame.toMidiMessage());
 }
 
-bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char request,
-                                 unsigned char answer, unsigned char* value)
+bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char setCommand, unsigned char* value)
 {
     const juce::ScopedLock sl (mutex);
 
     if (output == nullptr)
         return false;
 
-    SysexBuilder frame (request, nullptr, 0, 0x01, false);
-    return SndSysexAndWaitNotEncMsg (output, &frame, answer, value);
+    SysexBuilder frame ((unsigned char) (setCommand + 1), nullptr, 0, 0x01, false);
+    return SndSysexAndWaitNotEncMsg (output, &frame, setCommand, value);
 }
 
 bool HWMessages::SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder* frame,

@@ -64,8 +64,9 @@ public:
 
 private:
     static void sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value);
-    static bool requestSetting (MidiOutputPort* output, unsigned char request,
-                                unsigned char answer, unsigned char* value);
+    /** Sends the get request of the setting with this set command (the command plus
+        one) and waits for the answer, which carries the set command. */
+    static bool requestSetting (MidiOutputPort* output, unsigned char setCommand, unsigned char* value);
     static bool waitForAnswer (int waitNumber);
 
     // Counts the waits begun; only touched on the message thread, under mutex.

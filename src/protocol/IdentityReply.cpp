@@ -1,5 +1,7 @@
 #include "IdentityReply.h"
 
+#include "IdentityCodes.h"
+
 namespace
 {
 /** Where the message ends: the index of its first F7 after the F0, or its size if it
@@ -23,7 +25,7 @@ IdentityReply IdentityReply::read (const juce::uint8* data, int size, unsigned c
     IdentityReply reply;
 
     // F0 7E dd 06 02: a General Information Identity Reply.
-    if (data == nullptr || size <= 4 || data[0] != 0xf0 || data[4] != 0x02)
+    if (data == nullptr || size <= 4 || data[0] != 0xf0 || data[4] != IdentityCodes::identityReply)
         return reply;
 
     const int end = endOfSysEx (data, size);
@@ -31,7 +33,8 @@ IdentityReply IdentityReply::read (const juce::uint8* data, int size, unsigned c
     // The codes we look for, compared only as far as the reply holds them. Most makers
     // have a one-byte manufacturer ID, and their 15-byte replies differ from ours within
     // the bytes they have: such a port is given up at once instead of being left to time out.
-    const unsigned char wanted[] = { 0x00, 0x20, 0x6b, family1, family2, member1, member2 };
+    const unsigned char wanted[] = { IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
+                                     IdentityCodes::manufacturer[2], family1, family2, member1, member2 };
     bool differs = false;
     for (int i = firstCodeByte; i < end && i < firstCodeByte + (int) sizeof (wanted); ++i)
         differs = differs || data[i] != wanted[i - firstCodeByte];

@@ -5,25 +5,25 @@
 namespace
 {
 const std::array<SettingInfo, 9> settings { {
-    { "midi-in",          "Receive channel",       0x05, "MIN  ", &HWMessages::setChannelIn,          &HWMessages::getChannelIn,
+    { "midi-in",          "Receive channel",       SettingCommand::channelIn,          "MIN  ", &HWMessages::setChannelIn,          &HWMessages::getChannelIn,
       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|all" },
-    { "midi-out",         "Transmit channel",      0x07, "MOUT ", &HWMessages::setChannelOut,         &HWMessages::getChannelOut,
+    { "midi-out",         "Transmit channel",      SettingCommand::channelOut,         "MOUT ", &HWMessages::setChannelOut,         &HWMessages::getChannelOut,
       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16" },
-    { "audio-gate",       "Audio gate threshold",  0x09, "INGN ", &HWMessages::setAudioGateThreshold, &HWMessages::getAudioGateThreshold,
+    { "audio-gate",       "Audio gate threshold",  SettingCommand::audioGateThreshold, "INGN ", &HWMessages::setAudioGateThreshold, &HWMessages::getAudioGateThreshold,
       "high|medium|low" },
-    { "lfo-retrigger",    "LFO key retrigger",     0x0f, "LFO  ", &HWMessages::setLFORetrig,          &HWMessages::getLFORetrig,
+    { "lfo-retrigger",    "LFO key retrigger",     SettingCommand::lfoRetrig,          "LFO  ", &HWMessages::setLFORetrig,          &HWMessages::getLFORetrig,
       "off|on" },
-    { "arp-hold",         "Arpeggiator hold",      0x25, "ARP  ", &HWMessages::setArpHold,            &HWMessages::getArpHold,
+    { "arp-hold",         "Arpeggiator hold",      SettingCommand::arpHold,            "ARP  ", &HWMessages::setArpHold,            &HWMessages::getArpHold,
       "off|on" },
-    { "note-priority",    "Note priority",         0x0b, "MKEY ", &HWMessages::setKeyboardMode,       &HWMessages::getKeyboardMode,
+    { "note-priority",    "Note priority",         SettingCommand::keyboardMode,       "MKEY ", &HWMessages::setKeyboardMode,       &HWMessages::getKeyboardMode,
       "last|low|high" },
-    { "legato",           "Envelope legato",       0x0d, "LKEY ", &HWMessages::setLegatoState,        &HWMessages::getLegatoState,
+    { "legato",           "Envelope legato",       SettingCommand::legato,             "LKEY ", &HWMessages::setLegatoState,        &HWMessages::getLegatoState,
       "off|on" },
     // The curves' three lever positions, top to bottom: straight; rising fast then
     // flat (loud early: for a light touch); rising slowly then steep (a firm touch).
-    { "velocity-curve",   "Velocity response",     0x11, "VELO ", &HWMessages::setVelocityCurbNum,    &HWMessages::getVelocityCurbNum,
+    { "velocity-curve",   "Velocity response",     SettingCommand::velocityCurve,      "VELO ", &HWMessages::setVelocityCurbNum,    &HWMessages::getVelocityCurbNum,
       "linear|logarithmic|exponential" },
-    { "aftertouch-curve", "Aftertouch response",   0x13, "AFTE ", &HWMessages::setAftertouchCurbNum,  &HWMessages::getAftertouchCurbNum,
+    { "aftertouch-curve", "Aftertouch response",   SettingCommand::aftertouchCurve,    "AFTE ", &HWMessages::setAftertouchCurbNum,  &HWMessages::getAftertouchCurbNum,
       "linear|logarithmic|exponential" },
 } };
 } // namespace

@@ -6,6 +6,21 @@
 
 #include <array>
 
+/** The command byte of each set frame. The get request of a setting is its set
+    command plus one, and the instrument answers it with a frame of the set command. */
+namespace SettingCommand
+{
+    constexpr unsigned char channelIn = 0x05;
+    constexpr unsigned char channelOut = 0x07;
+    constexpr unsigned char audioGateThreshold = 0x09;
+    constexpr unsigned char keyboardMode = 0x0b;
+    constexpr unsigned char legato = 0x0d;
+    constexpr unsigned char lfoRetrig = 0x0f;
+    constexpr unsigned char velocityCurve = 0x11;
+    constexpr unsigned char aftertouchCurve = 0x13;
+    constexpr unsigned char arpHold = 0x25;
+}
+
 /**
     The instrument's nine global settings in one place: the name a person types, the
     command that sets it, the interface's action code, the operations that write and

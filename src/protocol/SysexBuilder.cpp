@@ -1,5 +1,6 @@
 #include "SysexBuilder.h"
 
+#include "IdentityCodes.h"
 #include "SysexPacking.h"
 
 #include <cstring>
@@ -23,8 +24,9 @@ void SysexBuilder::build (unsigned char command, void* payload, unsigned char le
     const int counter = static_request_counter;
     static_request_counter = (counter + 1) % 128;
 
-    const unsigned char header[] = { 0xf0, 0x00, 0x20, 0x6b, byte4, byte5,
-                                     (unsigned char) counter, length, command };
+    const unsigned char header[] = { 0xf0, IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
+                                     IdentityCodes::manufacturer[2], byte4, byte5, (unsigned char) counter,
+                                     length, command };
     std::memcpy (mFrame, header, sizeof (header));
     mFrameLength = (int) sizeof (header);
 

@@ -8,12 +8,13 @@
 
 namespace
 {
-constexpr unsigned char setCommands[] = { 0x05, 0x07, 0x09, 0x0b, 0x0d, 0x0f, 0x11, 0x13, 0x25 };
-
 bool isSetCommand (unsigned char command)
 {
-    return std::find (std::begin (setCommands), std::end (setCommands), command) != std::end (setCommands);
+    return SettingTable::bySetCommand (command) != nullptr;
 }
+
+// The manufacturer ID that starts every frame of the instrument's own command set.
+constexpr const unsigned char (&maker)[3] = IdentityCodes::manufacturer;
 
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -102,8 +103,8 @@ SimulatedZelphoran::SimulatedZelphoran (VirtualMidiService& s, const juce::Strin
                                         VirtualMidiService::Options options)
     : service (s)
 {
-    for (auto command : setCommands)
-        settings[command] = 0;
+    for (auto& setting : SettingTable::all())
+        settings[setting.setCommand] = 0;
 
     // The worker exists before the device is plugged in: a message may arrive at once,
     // and it wakes the worker. It starts only once the device ID it sends under is set.
@@ -508,15 +509,15 @@ void SimulatedZelphoran::process (const juce::MidiMessage& message)
     const int size = message.getRawDataSize();
 
     // Identity Request: F0 7E <device> 06 01 F7
-    if (size >= 6 && data[1] == 0x7e && data[3] == 0x06 && data[4] == 0x01
-        && (data[2] == 0x7f || data[2] == identityId))
+    if (IdentityCodes::isIdentityRequest (data, size)
+        && (data[2] == IdentityCodes::allDevices || data[2] == identityId))
     {
         sendIdentityReply();
         return;
     }
 
     // Frames of our own command set: F0 00 20 6B 04 <header> <counter> <length> <command> ...
-    if (size < 4 || data[1] != 0x00 || data[2] != 0x20 || data[3] != 0x6b)
+    if (! IdentityCodes::startsWithManufacturer (data, size))
         return;
 
     if (size < 10 || data[4] != 0x04)
@@ -740,7 +741,8 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
             case AckFault::duplicated:
             case AckFault::damaged:
             {
-                unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01, 0x04 };
+                unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01,
+                                                                      counter, 0x01, 0x04 };
                 int room = SysexBuilder::maxFrameLength - 11;
                 SysexDataDebiteur (&status, 1, frame + 10, &room, frame + 9);
                 const int ackSize = 11 + room;
@@ -761,7 +763,7 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
             case AckFault::oversized:
             {
                 juce::MemoryBlock big (60, true);
-                const unsigned char head[] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, counter, 0x01, 0x04 };
+                const unsigned char head[] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01, counter, 0x01, 0x04 };
                 big.copyFrom (head, 0, sizeof (head));
                 static_cast<unsigned char*> (big.getData())[59] = 0xf7;
                 send (juce::MidiMessage (big.getData(), (int) big.getSize()));
@@ -776,12 +778,14 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 //==============================================================================
 void SimulatedZelphoran::sendIdentityReply()
 {
+    using namespace IdentityCodes;
     const bool loader = mode == Mode::loader;
-    const unsigned char member1 = memberOverride[0] >= 0 ? (unsigned char) memberOverride[0] : 0x01;
-    const unsigned char member2 = memberOverride[1] >= 0 ? (unsigned char) memberOverride[1]
-                                                         : (unsigned char) (loader ? 0x03 : 0x01);
-    const unsigned char reply[] = { 0xf0, 0x7e, identityId, 0x06, 0x02, 0x00, 0x20, 0x6b, family[0], family[1],
-                                    member1, member2, version[0], version[1], version[2], version[3], 0xf7 };
+    const unsigned char member1Sent = memberOverride[0] >= 0 ? (unsigned char) memberOverride[0] : member1;
+    const unsigned char member2Sent = memberOverride[1] >= 0 ? (unsigned char) memberOverride[1]
+                                                             : (loader ? loaderMember2 : firmwareMember2);
+    const unsigned char reply[] = { 0xf0, universalNonRealTime, identityId, generalInformation, identityReply,
+                                    maker[0], maker[1], maker[2], family[0], family[1], member1Sent, member2Sent,
+                                    version[0], version[1], version[2], version[3], 0xf7 };
     send (juce::MidiMessage (reply, (int) sizeof (reply)));
 }
 
@@ -789,7 +793,7 @@ void SimulatedZelphoran::sendFrame (unsigned char counter, unsigned char command
                                     const unsigned char* payload, int length, bool packed)
 {
     // Built by hand: the request counter is the host's, and the instrument echoes it.
-    unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01,
+    unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01,
                                                           counter, (unsigned char) length, command };
     int size = 9;
 

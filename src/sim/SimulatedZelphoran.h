@@ -1,6 +1,8 @@
 #pragma once
 
 #include "midi/VirtualMidiService.h"
+#include "protocol/IdentityCodes.h"
+#include "protocol/SettingTable.h"
 #include "protocol/SysexBuilder.h"
 
 #include <functional>
@@ -26,16 +28,19 @@ public:
     /** The nine global settings, by the command byte that sets them. */
     enum Setting : unsigned char
     {
-        channelIn = 0x05,
-        channelOut = 0x07,
-        audioGateThreshold = 0x09,
-        keyboardMode = 0x0b,
-        legato = 0x0d,
-        lfoRetrig = 0x0f,
-        velocityCurve = 0x11,
-        aftertouchCurve = 0x13,
-        arpHold = 0x25
+        channelIn = SettingCommand::channelIn,
+        channelOut = SettingCommand::channelOut,
+        audioGateThreshold = SettingCommand::audioGateThreshold,
+        keyboardMode = SettingCommand::keyboardMode,
+        legato = SettingCommand::legato,
+        lfoRetrig = SettingCommand::lfoRetrig,
+        velocityCurve = SettingCommand::velocityCurve,
+        aftertouchCurve = SettingCommand::aftertouchCurve,
+        arpHold = SettingCommand::arpHold
     };
+
+    /** The reboot delay of an instrument that was given none (setRebootDelayMs). */
+    static constexpr int defaultRebootDelayMs = 1000;
 
     enum class Mode
     {
@@ -104,7 +109,8 @@ public:
     Mode getMode() const;
     /** Starts in the firmware loader, as an instrument left there by a given-up update. */
     void startInLoader();
-    /** Silence between the reboot message and the loader coming up. Default 1000 ms. */
+    /** Silence between the reboot message and the loader coming up. Default 1000 ms
+        (defaultRebootDelayMs). */
     void setRebootDelayMs (int ms);
     /** After the reboot message it never comes back. */
     void setNeverReturnAfterReboot (bool never);
@@ -209,7 +215,7 @@ private:
     bool unplugged = false;
     bool hung = false;                        // the reboot never ended
     unsigned char identityId = 0x01;
-    unsigned char family[2] = { 0x04, 0x00 };
+    unsigned char family[2] = { IdentityCodes::family1, IdentityCodes::family2 };
     unsigned char version[4] = { 1, 0, 2, 1 };
     unsigned char newVersion[4] = { 1, 0, 2, 1 };
     int memberOverride[2] = { -1, -1 };
@@ -225,7 +231,7 @@ private:
     int activeSensingPeriodMs = 100;
     double nextActiveSensing = 0;
 
-    int rebootDelayMs = 1000;
+    int rebootDelayMs = defaultRebootDelayMs;
     bool neverReturn = false;
     int autoRestartMs = -1;
     double rebootDue = -1, restartDue = -1;

@@ -8,24 +8,27 @@
 #include "cli/ZelphoranTool.h"
 #include "firmware/LPC23XXUpdater.h"
 #include "platform/QuitRequest.h"
-#include "sim/OtherMakerDevice.h"
-#include "sim/SimulatedZelphoran.h"
+#include "sim/SimulatedDesk.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-/** A desk of the test's own: a silent port, another maker's keyboard, the instrument. */
+/** The simulated desk without its first keyboard: a silent port, another maker's
+    keyboard, the instrument (port 2), which reboots into its loader quickly. */
+SimulatedDesk::Options deskOptions()
+{
+    SimulatedDesk::Options options;
+    options.withThreeByteKeyboard = false;
+    options.rebootDelayMs = 200;
+    return options;
+}
+
 class CliTool : public ::testing::Test
 {
 protected:
     CliTool()
     {
-        service.plugIn ("Midi Through Port-0", nullptr);
-        keyboard = std::make_unique<OtherMakerDevice> (service, "Arvel KX-61 MIDI 1", OtherMakerDevice::ManufacturerId::oneByte);
-        instrument = std::make_unique<SimulatedZelphoran> (service, "Zelphoran MIDI 1");
-        instrument->setRebootDelayMs (200);
-
         context.out = [this] (const juce::String& t) { const juce::ScopedLock sl (lock); out << t; };
         context.err = [this] (const juce::String& t) { const juce::ScopedLock sl (lock); err << t; };
         context.midi = &service;
@@ -50,9 +53,9 @@ protected:
             instrument->setSetting (setting, value);
     }
 
-    VirtualMidiService service;
-    std::unique_ptr<OtherMakerDevice> keyboard;
-    std::unique_ptr<SimulatedZelphoran> instrument;
+    SimulatedDesk desk { deskOptions() };
+    VirtualMidiService& service = desk.getService();
+    SimulatedZelphoran* const instrument = desk.getInstrument();
     ZelphoranTool::Context context;
     juce::CriticalSection lock;
     juce::String out, err;

@@ -3,6 +3,8 @@
 #include "MidiRecorder.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/SysexData.h"
+#include "sim/OtherMakerDevice.h"
+#include "sim/SimulatedDesk.h"
 #include "sim/SimulatedZelphoran.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,91 @@ TEST (SimulatedInstrument, AnswersIdentityOnTheMidiThreadNotTheMessageThread)
     EXPECT_EQ (bytesOf (*reply), (Bytes { 0xf0, 0x7e, 0x01, 0x06, 0x02, 0x00, 0x20, 0x6b, 0x04, 0x00,
                                          0x01, 0x01, 0x01, 0x00, 0x00, 0x09, 0xf7 }));
     EXPECT_FALSE (rig.callback.sawMessageThread());
+}
+
+TEST (OtherMakerDevice, AnswersTheIdentityRequestWithItsMakersReply)
+{
+    struct Case
+    {
+        const char* name;
+        OtherMakerDevice::ManufacturerId id;
+        Bytes reply;
+    };
+    const Case cases[] = {
+        { "three-byte manufacturer ID", OtherMakerDevice::ManufacturerId::threeBytes,
+          { 0xf0, 0x7e, 0x7f, 0x06, 0x02, 0x00, 0x01, 0x5f, 0x19, 0x00, 0x22, 0x00, 0x01, 0x03, 0x00, 0x00, 0xf7 } },
+        { "one-byte manufacturer ID", OtherMakerDevice::ManufacturerId::oneByte,
+          { 0xf0, 0x7e, 0x7f, 0x06, 0x02, 0x47, 0x31, 0x00, 0x19, 0x00, 0x01, 0x00, 0x02, 0x00, 0xf7 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstrumentRig<OtherMakerDevice, MidiRecorder> rig ("Keyboard", c.id);
+        rig.output->sendMessageNow (juce::MidiMessage (identityRequest.data(), (int) identityRequest.size()));
+
+        const auto reply = rig.callback.waitFor (isSysEx);
+        ASSERT_TRUE (reply.has_value());
+        EXPECT_EQ (bytesOf (*reply), c.reply);
+        EXPECT_EQ (rig.instrument.getIdentityRequestTimes().size(), 1u);
+    }
+}
+
+TEST (SimulatedDesk, PlugsItsDevicesInTheirOrder)
+{
+    struct Case
+    {
+        const char* name;
+        bool withThreeByteKeyboard, withInstrument;
+        juce::StringArray ports;
+    };
+    const Case cases[] = {
+        { "every device", true, true,
+          { "Midi Through Port-0", "USB Keystation 49", "Arvel KX-61 MIDI 1", "Zelphoran MIDI 1" } },
+        { "no three-byte keyboard", false, true, { "Midi Through Port-0", "Arvel KX-61 MIDI 1", "Zelphoran MIDI 1" } },
+        { "no instrument", true, false, { "Midi Through Port-0", "USB Keystation 49", "Arvel KX-61 MIDI 1" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SimulatedDesk::Options options;
+        options.withThreeByteKeyboard = c.withThreeByteKeyboard;
+        options.withInstrument = c.withInstrument;
+        SimulatedDesk desk (options);
+
+        const auto ports = c.ports.joinIntoString (", ");
+        EXPECT_EQ (desk.getService().getInputDeviceNames().joinIntoString (", "), ports);
+        EXPECT_EQ (desk.getService().getOutputDeviceNames().joinIntoString (", "), ports);
+        EXPECT_EQ (desk.getInstrument() != nullptr, c.withInstrument);
+    }
+}
+
+TEST (SimulatedDesk, GivesTheInstrumentItsTimings)
+{
+    {
+        // An answer delay of an hour: the message waits, where none would let it through at once.
+        SimulatedDesk::Options options;
+        options.answerDelayMs = 3600 * 1000;
+        SimulatedDesk desk (options);
+        auto output = desk.getService().openOutput (3);
+        ASSERT_NE (output, nullptr);
+        output->sendMessageNow (juce::MidiMessage (identityRequest.data(), (int) identityRequest.size()));
+        EXPECT_FALSE (desk.getInstrument()->waitUntilMessagesTaken (200));
+    }
+    {
+        // No reboot delay: the loader is there at once, long before the instrument's own second.
+        SimulatedDesk::Options options;
+        options.rebootDelayMs = 0;
+        SimulatedDesk desk (options);
+        auto& instrument = *desk.getInstrument();
+        auto output = desk.getService().openOutput (3);
+        ASSERT_NE (output, nullptr);
+        const Bytes reboot { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
+        output->sendMessageNow (juce::MidiMessage (reboot.data(), (int) reboot.size()));
+        EXPECT_TRUE (FirmwareTest::waitUntil ([&] { return instrument.getMode() == SimulatedZelphoran::Mode::loader; }, 600));
+        EXPECT_EQ (instrument.getRebootCount(), 1);
+    }
 }
 
 TEST (SimulatedInstrument, StoresSetFramesAndAnswersGetsWithTheSetCommandAndTheCounter)
