@@ -4,6 +4,7 @@
 
 #include "FirmwareTestSupport.h"
 #include "ScopedEnvironment.h"
+#include "ScopedGlobals.h"
 #include "cli/SettingsFile.h"
 #include "cli/ZelphoranTool.h"
 #include "firmware/LPC23XXUpdater.h"
@@ -35,8 +36,6 @@ protected:
         context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
     }
 
-    ~CliTool() override { QuitRequest::setPending (false); }
-
     int run (const juce::String& commandLine)
     {
         out.clear();
@@ -53,6 +52,7 @@ protected:
             instrument->setSetting (setting, value);
     }
 
+    ScopedGlobals globals;   // first made, last gone
     SimulatedDesk desk { deskOptions() };
     VirtualMidiService& service = desk.getService();
     SimulatedZelphoran* const instrument = desk.getInstrument();
