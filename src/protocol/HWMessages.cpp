@@ -10,15 +10,15 @@ int HWMessages::mWaitNumber = 0;
 juce::WaitableEvent HWMessages::mAnswerArrived;
 
 //==============================================================================
-void HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x05, v); }
-void HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { sendSetting (o, 0x07, v); }
-void HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { sendSetting (o, 0x09, v); }
-void HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { sendSetting (o, 0x0b, v); }
-void HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { sendSetting (o, 0x0d, v); }
-void HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { sendSetting (o, 0x0f, v); }
-void HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { sendSetting (o, 0x11, v); }
-void HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { sendSetting (o, 0x13, v); }
-void HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { sendSetting (o, 0x25, v); }
+bool HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { return sendSetting (o, 0x05, v); }
+bool HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { return sendSetting (o, 0x07, v); }
+bool HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { return sendSetting (o, 0x09, v); }
+bool HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { return sendSetting (o, 0x0b, v); }
+bool HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { return sendSetting (o, 0x0d, v); }
+bool HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { return sendSetting (o, 0x0f, v); }
+bool HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { return sendSetting (o, 0x11, v); }
+bool HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { return sendSetting (o, 0x13, v); }
+bool HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { return sendSetting (o, 0x25, v); }
 
 // The instrument answers request 2k with the set command 2k - 1 of the same setting.
 bool HWMessages::getChannelIn (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, 0x06, 0x05, v); }
@@ -32,15 +32,15 @@ bool HWMessages::getAftertouchCurbNum (MidiOutputPort* o, unsigned char* v)  { r
 bool HWMessages::getArpHold (MidiOutputPort* o, unsigned char* v)            { return requestSetting (o, 0x26, 0x25, v); }
 
 //==============================================================================
-void HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
+bool HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
 {
     const juce::ScopedLock sl (mutex);
 
     if (output == nullptr)
-        return;
+        return false;
 
     SysexBuilder frame (command, &value, 1, 0x01, false);
-    output->sendMessageNow (frame.toMidiMessage());
+    return output->sendMessageNow (frame.toMidiMessage());
 }
 
 bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char request,
@@ -68,7 +68,12 @@ bool HWMessages::SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder*
     mWaitResponse.store (true, std::memory_order_release);
     mAnswerArrived.reset();
 
-    output->sendMessageNow (frame->toMidiMessage());
+    // A request that never left needs no wait: no answer can come.
+    if (! output->sendMessageNow (frame->toMidiMessage()))
+    {
+        mWaitResponse.store (false, std::memory_order_release);
+        return false;
+    }
 
     if (! waitForAnswer (waitNumber))
         return false;
