@@ -94,12 +94,13 @@ private:
 };
 
 #if JUCE_LINUX
-/** An output port to a device of the sequencer, sending from a client of its own straight
-    to the device's port. JUCE's output sends to the subscribers of a port of its own
-    instead: once the device's port is gone the kernel has dropped that subscription, and
-    a message to no subscriber is no error, so the send looks fine and nothing arrives.
-    Addressed to the port itself, the kernel refuses the message (ENOENT) when the port
-    or its client is gone, and the send says so. */
+/** An output port to a device of the sequencer, from a client of its own, connected to the
+    device's port as JUCE's output is, but addressing each message to the device's port
+    itself. JUCE's output sends to the subscribers of its port instead: once the device's
+    port is gone the kernel has dropped that subscription, and a message to no subscriber
+    is no error, so the send looks fine and nothing arrives. Addressed to the port, the
+    kernel refuses the message (ENOENT) when the port or its client is gone, and the send
+    says so. */
 class SequencerOutputPort final : public MidiOutputPort
 {
 public:
@@ -193,6 +194,12 @@ private:
         sourcePort = snd_seq_create_simple_port (handle, name.toRawUTF8(), SND_SEQ_PORT_CAP_READ,
                                                  SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
         if (sourcePort < 0 || snd_midi_event_new (encoderSize, &encoder) < 0)
+            return false;
+
+        // Connected as well, as JUCE connects: a device bridged from raw MIDI (a USB
+        // cable, the virtual card) opens its raw device, and passes messages on, only
+        // while someone is connected to its port.
+        if (snd_seq_connect_to (handle, sourcePort, client, port) < 0)
             return false;
 
         destination.client = (unsigned char) client;
