@@ -537,3 +537,25 @@ TEST_F (CliTool, ASettingThatCannotBeSentEndsTheCommandWithOneLineAndStatusOne)
     EXPECT_EQ (service.getNumOpenInputs() + service.getNumOpenOutputs(), 0);
     file.deleteFile();
 }
+
+TEST_F (CliTool, ARestartMessageThatCannotBeSentEndsTheUpdateWithNothingSent)
+{
+    // A whole update first: what goes to the instrument before its restart message.
+    instrument->setAutoRestartAfterUploadMs (100);
+    context.backupFolder = folder.getFile();
+    ASSERT_EQ (run ("update --yes --force"), 0) << err;
+    const std::vector<unsigned char> restart { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
+    const auto received = instrument->getReceived();
+    const auto found = std::find_if (received.begin(), received.end(),
+                                     [&] (const juce::MidiMessage& m) { return FirmwareTest::bytesOf (m) == restart; });
+    ASSERT_NE (found, received.end());
+    const int before = (int) (found - received.begin());
+
+    // Again, the instrument's port gone just before the restart message.
+    const int reboots = instrument->getRebootCount();
+    service.failSendsAfter (instrument->getDeviceId(), before);
+    EXPECT_EQ (run ("update --yes --force"), 1);
+    EXPECT_EQ (err, "zelphoran: the Zelphoran no longer answered; nothing was sent\n");
+    EXPECT_EQ (instrument->getRebootCount(), reboots);
+    EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::normal);
+}
