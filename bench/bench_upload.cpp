@@ -277,10 +277,10 @@ class StampingOutput final : public MidiOutputPort
 public:
     StampingOutput (MidiOutputPort& p, HandOffTimes& t) : port (p), times (t) {}
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    bool sendMessageNow (const juce::MidiMessage& message) override
     {
         times.sends.push_back (nowNs());
-        port.sendMessageNow (message);
+        return port.sendMessageNow (message);
     }
 
     juce::String getName() const override { return port.getName(); }

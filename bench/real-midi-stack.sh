@@ -3,7 +3,8 @@
 # a virtual raw-MIDI card) beside the same over the program's virtual MIDI service
 # (--demo), in the same run of the same machine: `detect`, `get` (the search and the nine
 # reads), the reads alone and a whole `update`, each as the median of
-# several runs, and their ratios. The nine reads alone are timed in one process
+# several runs, and their ratios; then what the search spends on the "Midi Through"
+# port: `detect` with it and, snd-seq-dummy taken out, without it. The nine reads alone are timed in one process
 # (real_stack_nine_reads, 20 rounds each way): the search before a `get` varies by more
 # than they take. Emulation slows every absolute figure: the ratios are
 # the result.
@@ -91,10 +92,24 @@ virtual_get="$(measure --demo get)"
 
 # One update each, from 1.0.0.9 (the demo's instrument starts there too).
 start_instrument --answer-delay 2 --reboot-delay 1000 --firmware 1.0.0.9
-real_update="$(time_tool update)"
+real_update="$(time_tool update --yes)"
 grep -q '^protocol violation' "$work/instrument.log" && { echo "the loader recorded a protocol violation" >&2; exit 1; }
 stop_instrument
-virtual_update="$(time_tool --demo update)"
+virtual_update="$(time_tool --demo update --yes)"
+
+# What the search spends on Midi Through (snd-seq-dummy's port, present on most Linux
+# computers, where the identity request comes straight back as an echo): detect with it,
+# then without it, the module taken out of this throw-away machine (for good: this runs last).
+# A difference of medians is a small figure between two large ones: three times the runs.
+start_instrument --answer-delay 2
+through_runs=$((runs * 3))
+with_through="$(runs=$through_runs measure detect)"
+through_ports="$(grep -c 'Midi Through' /proc/asound/seq/clients || true)"
+without_through=""
+if busybox rmmod snd_seq_dummy 2> /dev/null && ! grep -q 'Midi Through' /proc/asound/seq/clients; then
+    without_through="$(runs=$through_runs measure detect)"
+fi
+stop_instrument
 
 row()
 {
@@ -107,3 +122,12 @@ row "detect" "$real_detect" "$virtual_detect"
 row "get (search + nine reads)" "$real_get" "$virtual_get"
 row "the nine reads alone" "$real_reads" "$virtual_reads"
 row "update (1756 packets)" "$real_update" "$virtual_update"
+
+echo
+if [ -n "$without_through" ]; then
+    echo "the search's time on Midi Through: detect (median of $through_runs) with its port, without it, and the difference"
+    awk -v w="$with_through" -v wo="$without_through" \
+        'BEGIN { printf "%-30s %9.3f s %9.3f s %9.3f s\n", "detect, Midi Through there/not", w, wo, w - wo }'
+else
+    echo "the search's time on Midi Through: not measured (snd-seq-dummy could not be taken out; $through_ports lines name it)"
+fi

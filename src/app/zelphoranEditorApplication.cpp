@@ -313,18 +313,23 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
     const juce::uint32 lastActiveSense = mLastActiveSense.load (std::memory_order_relaxed);
     const juce::uint32 elapsed = Clock::getMillisecondCounter() - lastActiveSense;
 
-    if (elapsed > keepAliveLimitMs)
+    // A setting that the MIDI layer could not send (the instrument's port is gone) is
+    // a vanished instrument as much as a silent one.
+    bool gone = elapsed > keepAliveLimitMs;
+    if (! gone)
+    {
+        auto* setting = SettingTable::byActionMessage (message);
+        if (setting == nullptr)
+            return;
+        const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
+        gone = ! setting->set (mMidiOut.get(), value);
+    }
+
+    if (gone)
     {
         disconnectHardware();
         DesktopServices::current().showMessageBox (MessageIcon::warning, "Connection",
                                                    "Zelphoran has been disconnected !");
-        return;
-    }
-
-    if (auto* setting = SettingTable::byActionMessage (message))
-    {
-        const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
-        setting->set (mMidiOut.get(), value);
     }
 }
 

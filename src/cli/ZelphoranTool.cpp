@@ -222,6 +222,13 @@ private:
         return failed;
     }
 
+    /** A setting that the MIDI layer could not send: the instrument's port is gone. */
+    int notSent (const Session& session, const juce::String& setting)
+    {
+        return fail ("the Zelphoran's MIDI port \"" + session.found.outputName + "\" is gone: "
+                     + setting + " was not sent");
+    }
+
     int interruptedOr (int status)
     {
         if (! QuitRequest::isPending())
@@ -448,7 +455,8 @@ int Tool::set (const juce::StringArray& assignments)
         return status;
 
     for (size_t i = 0; i < settings.size(); ++i)
-        settings[i]->set (session.output.get(), values[i]);
+        if (! settings[i]->set (session.output.get(), values[i]))
+            return notSent (session, settings[i]->name);
 
     return readBackAndCompare (session, settings, values, "set");
 }
@@ -562,7 +570,8 @@ int Tool::restore (const juce::StringArray& arguments)
         return status;
 
     for (auto& f : frames)
-        session.output->sendMessageNow (juce::MidiMessage (f.bytes.data(), (int) f.bytes.size(), 0.0));
+        if (! session.output->sendMessageNow (juce::MidiMessage (f.bytes.data(), (int) f.bytes.size(), 0.0)))
+            return notSent (session, f.setting->name);
 
     // The last frame of a setting is the one the instrument keeps.
     std::vector<const SettingInfo*> settings;

@@ -59,7 +59,13 @@ bool HWUpdater::prepareHardware()
     if (findInstrument (front))
     {
         mStage = Outcome::Stage::restarting;
-        mUpdater.Reboot (mOutput.get());
+        if (! mUpdater.Reboot (mOutput.get()))
+        {
+            // The restart message did not leave: the instrument went before it, as it was.
+            mStage = Outcome::Stage::notStarted;
+            closePorts();
+            return false;
+        }
         closePorts();
 
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)

@@ -152,14 +152,16 @@ bool LPC23XXUpdater::readAcknowledgement (const juce::MidiMessage& message, int 
     return true;
 }
 
-void LPC23XXUpdater::Reboot (MidiOutputPort* output)
+bool LPC23XXUpdater::Reboot (MidiOutputPort* output)
 {
     if (output == nullptr)
-        return;
+        return false;
 
     SysexBuilder::static_request_counter = 0;
     const SysexBuilder frame (commandReboot, nullptr, 0, headerValue, false);
-    output->sendMessageNow (frame.toMidiMessage());
+    // Nothing to wait for when the message did not leave: the instrument is gone.
+    if (! output->sendMessageNow (frame.toMidiMessage()))
+        return false;
 
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWait.load();
     // A program that is being ended (an interrupt at the terminal) stops waiting: the
@@ -167,6 +169,7 @@ void LPC23XXUpdater::Reboot (MidiOutputPort* output)
     for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0 && ! QuitRequest::isPending();
          now = juce::Time::getMillisecondCounter())
         juce::Thread::sleep ((int) juce::jmin ((juce::uint32) 50, end - now));
+    return true;
 }
 
 void LPC23XXUpdater::abandon()
@@ -280,8 +283,8 @@ void LPC23XXUpdater::SendNextPacket()
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();
     mLastPacket = std::make_unique<SysexBuilder> (commandData, buffer, (unsigned char) length, headerValue, true);
-    send (*mLastPacket);
-    mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
+    if (send (*mLastPacket))
+        mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
 }
 
 void LPC23XXUpdater::ResendLastPacket()
@@ -298,7 +301,8 @@ void LPC23XXUpdater::SendEndOfUpdateMsg()
     mLastPacket.reset();
 
     const SysexBuilder frame (commandEnd, nullptr, 0, headerValue, false);
-    send (frame);
+    if (! send (frame))
+        return;
     mCompleted.store (true, std::memory_order_release);
     mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
 }
@@ -313,10 +317,15 @@ void LPC23XXUpdater::SendStartMsg()
     send (frame);
 }
 
-void LPC23XXUpdater::send (const SysexBuilder& frame)
+bool LPC23XXUpdater::send (const SysexBuilder& frame)
 {
     mLastSendTime = juce::Time::getMillisecondCounter();
-    mMidiOutput->sendMessageNow (frame.toMidiMessage());
+    if (mMidiOutput->sendMessageNow (frame.toMidiMessage()))
+        return true;
+
+    // The instrument's port is gone: no acknowledgement can come, the upload is over.
+    giveUp();
+    return false;
 }
 
 void LPC23XXUpdater::giveUp()

@@ -21,7 +21,8 @@
 
     The upload never waits for ever: it is given up when no matching
     acknowledgement came for the acknowledgement time-out (10 s), when the same
-    message was rejected 16 times in a row, or when abandon() is called. A given-up
+    message was rejected 16 times in a row, when a message could not be sent (the
+    instrument's port is gone), or when abandon() is called. A given-up
     upload leaves the instrument in its loader, where the next update finds it.
 */
 class LPC23XXUpdater final : private juce::Thread
@@ -60,8 +61,9 @@ public:
     static bool readAcknowledgement (const juce::MidiMessage& message, int expectedCounter, juce::uint8& status);
 
     /** Sends the reboot-into-update-mode message, then blocks the calling thread for
-        5 seconds while the instrument restarts. */
-    void Reboot (MidiOutputPort* output);
+        5 seconds while the instrument restarts; false at once, without the wait, when
+        the port is null or the message could not be sent (the instrument's port is gone). */
+    bool Reboot (MidiOutputPort* output);
 
     /** True when the last upload ended with its end-of-update message. */
     bool HasCompleted() const noexcept;
@@ -85,7 +87,7 @@ private:
     void ResendLastPacket();
     void SendEndOfUpdateMsg();
     void SendStartMsg();
-    void send (const SysexBuilder& frame);
+    bool send (const SysexBuilder& frame);
     void giveUp();
     void stopWorker();
     void wakeWorker();

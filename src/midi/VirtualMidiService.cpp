@@ -6,6 +6,7 @@ struct VirtualMidiService::Device
     juce::String name;
     Options options;
     std::atomic<bool> plugged { true };
+    std::atomic<int> sendsBeforeFailing { -1 };   // -1: sends never fail
 
     // Held while a message is handed to the far end, so that the far end can be let go
     // of (unplugAndForget) only once no call into it is in progress.
@@ -71,12 +72,22 @@ public:
 
     ~OutputPort() override { --service.openOutputs; }
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    bool sendMessageNow (const juce::MidiMessage& message) override
     {
+        // Counted down by the sends that go well; stuck at 0 once it is gone.
+        for (int left = device->sendsBeforeFailing.load(); left >= 0;)
+        {
+            if (left == 0)
+                return false;
+            if (device->sendsBeforeFailing.compare_exchange_weak (left, left - 1))
+                break;
+        }
+
+        // A message lost on the line has left this computer: the send went well.
         auto onTheWay = message;
         bool damaged = false;
         if (! service.passLine (*device, onTheWay, damaged))
-            return;
+            return true;
 
         const juce::ScopedLock sl (device->farLock);
         if (device->plugged && device->far != nullptr)
@@ -86,6 +97,7 @@ public:
             else
                 device->far->receivedFromComputer (onTheWay);
         }
+        return true;
     }
 
     juce::String getName() const override { return device->name; }
@@ -191,6 +203,13 @@ void VirtualMidiService::unplugAndForget (DeviceId id)
     // Waits for a send that saw the device still plugged and is inside the far end now.
     const juce::ScopedLock sl (device->farLock);
     device->far = nullptr;
+}
+
+void VirtualMidiService::failSendsAfter (DeviceId id, int sendsLeft)
+{
+    const juce::ScopedLock sl (deviceLock);
+    if (juce::isPositiveAndBelow (id, (int) devices.size()))
+        devices[(size_t) id]->sendsBeforeFailing = juce::jmax (-1, sendsLeft);
 }
 
 void VirtualMidiService::setLineFaults (DeviceId id, LineFaults faults)

@@ -63,6 +63,12 @@ public:
         it must not hold a lock that its receivedFromComputer takes. */
     void unplugAndForget (DeviceId id);
 
+    /** Plays a device whose port goes from under the ports open to it, as a system's
+        sequencer port goes with its program: after sendsLeft more sends to the device
+        (0: at once) every send to it fails and reaches nothing; -1 (the start) never.
+        The lists are not touched; unplug() takes it off them. */
+    void failSendsAfter (DeviceId id, int sendsLeft);
+
     /** Sets the faults of the line to the device; LineFaults() for a sound line. */
     void setLineFaults (DeviceId id, LineFaults faults);
 

@@ -12,15 +12,15 @@ int HWMessages::mWaitNumber = 0;
 juce::WaitableEvent HWMessages::mAnswerArrived;
 
 //==============================================================================
-void HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { sendSetting (o, SettingCommand::channelIn, v); }
-void HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { sendSetting (o, SettingCommand::channelOut, v); }
-void HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { sendSetting (o, SettingCommand::audioGateThreshold, v); }
-void HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { sendSetting (o, SettingCommand::keyboardMode, v); }
-void HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { sendSetting (o, SettingCommand::legato, v); }
-void HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { sendSetting (o, SettingCommand::lfoRetrig, v); }
-void HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { sendSetting (o, SettingCommand::velocityCurve, v); }
-void HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { sendSetting (o, SettingCommand::aftertouchCurve, v); }
-void HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { sendSetting (o, SettingCommand::arpHold, v); }
+bool HWMessages::setChannelIn (MidiOutputPort* o, unsigned char v)          { return sendSetting (o, SettingCommand::channelIn, v); }
+bool HWMessages::setChannelOut (MidiOutputPort* o, unsigned char v)         { return sendSetting (o, SettingCommand::channelOut, v); }
+bool HWMessages::setAudioGateThreshold (MidiOutputPort* o, unsigned char v) { return sendSetting (o, SettingCommand::audioGateThreshold, v); }
+bool HWMessages::setKeyboardMode (MidiOutputPort* o, unsigned char v)       { return sendSetting (o, SettingCommand::keyboardMode, v); }
+bool HWMessages::setLegatoState (MidiOutputPort* o, unsigned char v)        { return sendSetting (o, SettingCommand::legato, v); }
+bool HWMessages::setLFORetrig (MidiOutputPort* o, unsigned char v)          { return sendSetting (o, SettingCommand::lfoRetrig, v); }
+bool HWMessages::setVelocityCurbNum (MidiOutputPort* o, unsigned char v)    { return sendSetting (o, SettingCommand::velocityCurve, v); }
+bool HWMessages::setAftertouchCurbNum (MidiOutputPort* o, unsigned char v)  { return sendSetting (o, SettingCommand::aftertouchCurve, v); }
+bool HWMessages::setArpHold (MidiOutputPort* o, unsigned char v)            { return sendSetting (o, SettingCommand::arpHold, v); }
 
 // The get request is the set command plus one; the answer comes with the set command.
 bool HWMessages::getChannelIn (MidiOutputPort* o, unsigned char* v)          { return requestSetting (o, SettingCommand::channelIn, v); }
@@ -34,15 +34,15 @@ bool HWMessages::getAftertouchCurbNum (MidiOutputPort* o, unsigned char* v)  { r
 bool HWMessages::getArpHold (MidiOutputPort* o, unsigned char* v)            { return requestSetting (o, SettingCommand::arpHold, v); }
 
 //==============================================================================
-void HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
+bool HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value)
 {
     const juce::ScopedLock sl (mutex);
 
     if (output == nullptr)
-        return;
+        return false;
 
     SysexBuilder frame (command, &value, 1, 0x01, false);
-    output->sendMessageNow (frame.toMidiMessage());
+    return output->sendMessageNow (frame.toMidiMessage());
 }
 
 bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char setCommand, unsigned char* value)
@@ -69,7 +69,12 @@ bool HWMessages::SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder*
     mWaitResponse.store (true, std::memory_order_release);
     mAnswerArrived.reset();
 
-    output->sendMessageNow (frame->toMidiMessage());
+    // A request that never left needs no wait: no answer can come.
+    if (! output->sendMessageNow (frame->toMidiMessage()))
+    {
+        mWaitResponse.store (false, std::memory_order_release);
+        return false;
+    }
 
     if (! waitForAnswer (waitNumber))
         return false;

@@ -22,21 +22,23 @@ public:
     static constexpr int answerTimeoutMs = 500;
 
     //==============================================================================
-    /** Set operations: one plain frame with the set command and the value. */
-    static void setChannelIn (MidiOutputPort* output, unsigned char value);
-    static void setChannelOut (MidiOutputPort* output, unsigned char value);
-    static void setAudioGateThreshold (MidiOutputPort* output, unsigned char value);
-    static void setKeyboardMode (MidiOutputPort* output, unsigned char value);
-    static void setLegatoState (MidiOutputPort* output, unsigned char value);
-    static void setLFORetrig (MidiOutputPort* output, unsigned char value);
-    static void setVelocityCurbNum (MidiOutputPort* output, unsigned char value);
-    static void setAftertouchCurbNum (MidiOutputPort* output, unsigned char value);
-    static void setArpHold (MidiOutputPort* output, unsigned char value);
+    /** Set operations: one plain frame with the set command and the value; false when
+        the port is null or the frame could not be sent (the instrument's port is gone). */
+    static bool setChannelIn (MidiOutputPort* output, unsigned char value);
+    static bool setChannelOut (MidiOutputPort* output, unsigned char value);
+    static bool setAudioGateThreshold (MidiOutputPort* output, unsigned char value);
+    static bool setKeyboardMode (MidiOutputPort* output, unsigned char value);
+    static bool setLegatoState (MidiOutputPort* output, unsigned char value);
+    static bool setLFORetrig (MidiOutputPort* output, unsigned char value);
+    static bool setVelocityCurbNum (MidiOutputPort* output, unsigned char value);
+    static bool setAftertouchCurbNum (MidiOutputPort* output, unsigned char value);
+    static bool setArpHold (MidiOutputPort* output, unsigned char value);
 
     //==============================================================================
     /** Get operations: true with the value written, or false (value untouched) when no
-        answer came within answerTimeoutMs, the port is null, or a read started during
-        this one's wait took the wait over. */
+        answer came within answerTimeoutMs, the port is null, the request could not be
+        sent (at once, without waiting), or a read started during this one's wait took
+        the wait over. */
     static bool getChannelIn (MidiOutputPort* output, unsigned char* value);
     static bool getChannelOut (MidiOutputPort* output, unsigned char* value);
     static bool getAudioGateThreshold (MidiOutputPort* output, unsigned char* value);
@@ -63,7 +65,7 @@ public:
     static juce::CriticalSection mutex;
 
 private:
-    static void sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value);
+    static bool sendSetting (MidiOutputPort* output, unsigned char command, unsigned char value);
     /** Sends the get request of the setting with this set command (the command plus
         one) and waits for the answer, which carries the set command. */
     static bool requestSetting (MidiOutputPort* output, unsigned char setCommand, unsigned char* value);

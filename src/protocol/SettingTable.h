@@ -34,7 +34,7 @@ struct SettingInfo
     const char* label;         // as printed on the panel: "Receive channel"
     unsigned char setCommand;  // the set frame's command; the get request is one more
     const char* actionCode;    // the interface's five-character code: "MIN  "
-    void (*set) (MidiOutputPort*, unsigned char);
+    bool (*set) (MidiOutputPort*, unsigned char);
     bool (*get) (MidiOutputPort*, unsigned char*);
     const char* valueWords;    // the values' words, byte 0 first, separated by '|'
 

@@ -4,6 +4,7 @@
 // throw-away virtual machine (scripts/alsa-vm.sh), and they fail anywhere else.
 
 #include "DesktopTestSupport.h"
+#include "midi/SystemMidiService.h"
 
 #include <juce_core/juce_core.h>
 
@@ -112,17 +113,19 @@ private:
     int status = -1;
 };
 
-/** Answers the box with this title with the Return key, pressed again if the box had not
-    taken the keyboard yet, as a person would; false if the box never went. */
-bool pressReturnOn (const juce::String& title, int pid)
+/** Answers the box with this title with a key (Return unless said otherwise: Escape
+    cancels), pressed again if the box had not taken the keyboard yet, as a person would;
+    false if the box never went. */
+bool pressReturnOn (const juce::String& title, int pid, const juce::String& key = "Return")
 {
     const auto box = DesktopTest::findWindow (title, 120000, pid);
     if (box.isEmpty())
         return false;
     for (int attempt = 0; attempt < 10; ++attempt)
     {
-        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
-        if (DesktopTest::waitUntil ([&] { return DesktopTest::findWindow (title, 0, pid).isEmpty(); }, 2000))
+        DesktopTest::run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", key });
+        // Gone, or another box of the same title in its place.
+        if (DesktopTest::waitUntil ([&] { return DesktopTest::findWindow (title, 0, pid) != box; }, 2000))
             return true;
     }
     return false;
@@ -440,6 +443,126 @@ TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
 
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
+TEST_F (RealStack, ASendToAPortThatWentFailsAndASendToOneThatIsThereGoesThrough)
+{
+    // The program's own output port, as the tool and the editor open it.
+    startInstrument ({ "--seq", "Zelphoran USB" });
+    SystemMidiService system;
+    const int index = system.getOutputDeviceNames().indexOf ("Zelphoran USB");
+    ASSERT_GE (index, 0) << system.getOutputDeviceNames().joinIntoString (", ");
+    auto output = system.openOutput (index);
+    ASSERT_NE (output, nullptr);
+    EXPECT_EQ (output->getName(), "Zelphoran USB");
+
+    const juce::uint8 request[] = { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
+    ASSERT_TRUE (output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request))));
+    EXPECT_TRUE (instrument->waitForOutput ("received F0 7E 7F 06 01 F7")) << instrumentLog();
+
+    // A long SysEx goes out whole, as one message.
+    std::vector<juce::uint8> longSysex { 0xf0, 0x7d };
+    longSysex.resize (4095, 0x11);
+    longSysex.push_back (0xf7);
+    ASSERT_TRUE (output->sendMessageNow (juce::MidiMessage (longSysex.data(), (int) longSysex.size())));
+    EXPECT_TRUE (instrument->waitForOutput ("received F0 7D 11 11 11 11 11 11 11 11 11 11 ... (4096 bytes)")) << instrumentLog();
+
+    // Its program ended: the sequencer port went with it, and the send says so.
+    instrument->signal (SIGTERM);
+    EXPECT_EQ (instrument->wait(), 0);
+    EXPECT_FALSE (output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request))));
+    EXPECT_FALSE (output->sendMessageNow (juce::MidiMessage (0x90, 60, 100)));
+
+    // A port that stays (the virtual card's, with nobody behind it) takes messages.
+    const int card = system.getOutputDeviceNames().indexOf ("VirMIDI 0-0");
+    ASSERT_GE (card, 0);
+    auto cardOutput = system.openOutput (card);
+    ASSERT_NE (cardOutput, nullptr);
+    EXPECT_TRUE (cardOutput->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request))));
+}
+
+TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheSettingsReadAndConnectReadsThemOnceItIsBack)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    // Slow answers: the nine reads take long enough to unplug it in the middle.
+    startInstrument ({ "--seq", "Zelphoran USB", "--answer-delay", "200" });
+
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (instrument->waitForOutput (" 00 08 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    instrument->signal (SIGTERM);
+    EXPECT_EQ (instrument->wait(), 0);
+
+    // The read ends with its error box, not a hang, and only one box.
+    ASSERT_TRUE (pressReturnOn ("Update error", editor.getPid())) << editor.out() << editor.err();
+    EXPECT_TRUE (DesktopTest::findWindow ("Connection", 0, editor.getPid()).isEmpty());
+
+    // Plugged in again; CONNECT finds it and reads the nine settings, to the last.
+    startInstrument ({ "--seq", "Zelphoran USB" });
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    DesktopTest::clickInWindow (window, 768 + 12, 15);
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    ASSERT_TRUE (DesktopTest::waitUntil ([&]
+    {
+        return instrumentLog().fromLastOccurrenceOf (" 00 14 F7\n", false, false).contains (" 01 13 ")
+            && DesktopTest::findWindow ("Checking connection with Zelphoran synthesizer", 0).isEmpty();
+    }, 60000)) << instrumentLog();
+    EXPECT_TRUE (DesktopTest::findWindow ("Update error", 0, editor.getPid()).isEmpty());
+
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
+TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNextUpdateFinishesTheJob)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    const auto state = folder.getFile().getChildFile ("instrument.json");
+    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    const juce::StringArray options { "--seq", "Zelphoran USB", "--state", state.getFullPathName(), "--image",
+                                      image.getFullPathName(), "--reboot-delay", "300" };
+    auto outdated = options;
+    outdated.addArray ({ "--firmware", "1.0.0.9" });
+    startInstrument (outdated);
+
+    // The start-up offer accepted; unplugged once the twentieth data packet came.
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (pressReturnOn ("Firmware version", editor.getPid())) << editor.out() << editor.err();
+    ASSERT_TRUE (instrument->waitForOutput ("received F0 00 20 6B 04 01 14 1C 03", 300000)) << instrumentLog();
+    instrument->signal (SIGTERM);
+    EXPECT_EQ (instrument->wait(), 0);
+
+    // The upload's error, never the completion; then the search finds nothing.
+    ASSERT_TRUE (pressReturnOn ("Update error", editor.getPid())) << editor.out() << editor.err();
+    EXPECT_TRUE (DesktopTest::findWindow ("Firmware update: complete", 0, editor.getPid()).isEmpty());
+    EXPECT_FALSE (image.exists());
+    ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid(), "Escape")) << editor.out() << editor.err();
+    ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid())) << editor.out() << editor.err();
+
+    // Plugged in again it comes up in its loader; the firmware tab's update button
+    // finishes the job.
+    startInstrument (options);
+    EXPECT_TRUE (instrumentLog().contains ("ready: the Zelphoran, in its firmware loader")) << instrumentLog();
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+    DesktopTest::clickInWindow (window, 215, 15);              // the "Firmware Update" tab
+    DesktopTest::clickInWindow (window, 581 + 35, 30 + 228 + 27);   // its update button
+    ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog() << editor.out() << editor.err();
+    ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
+
+    juce::MemoryBlock expected, uploaded;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+    ASSERT_TRUE (image.loadFileAsData (uploaded));
+    EXPECT_TRUE (uploaded == expected);
+    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+
     ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
     ASSERT_TRUE (editor.waitForExit (30000));
     EXPECT_EQ (editor.wait(), 0) << editor.err();

@@ -168,6 +168,35 @@ TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
     EXPECT_EQ (desktop.boxes.size(), 1u);
 }
 
+TEST_F (AppFixture, ASettingThatCannotBeSentClosesTheConnectionWithTheDisconnectedBox)
+{
+    // The instrument's port goes while the Active Sensing is still fresh: only the
+    // failed send tells.
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+    const auto sent = sim.getReceived().size();
+    service.failSendsAfter (sim.getDeviceId(), 0);
+
+    app->actionListenerCallback ("LFO  1");
+
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+    EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
+    EXPECT_EQ (sim.getReceived().size(), sent);
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::lfoRetrig), 0);
+
+    // Back again, CONNECT makes a connection that writes.
+    service.failSendsAfter (sim.getDeviceId(), -1);
+    app->actionListenerCallback ("COMI 0");
+    ASSERT_TRUE (app->mConnected);
+    app->actionListenerCallback ("LFO  1");
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
+    EXPECT_EQ (desktop.boxes.size(), 1u);
+}
+
 TEST_F (AppFixture, ASettingRightAfterConnectingIsSentBeforeTheFirstActiveSensing)
 {
     auto& sim = plugInstrument();

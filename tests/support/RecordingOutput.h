@@ -8,10 +8,11 @@
 class RecordingOutput final : public MidiOutputPort
 {
 public:
-    void sendMessageNow (const juce::MidiMessage& message) override
+    bool sendMessageNow (const juce::MidiMessage& message) override
     {
         const juce::ScopedLock sl (lock);
         messages.push_back (message);
+        return true;
     }
 
     juce::String getName() const override { return "recording"; }

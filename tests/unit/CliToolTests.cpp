@@ -501,3 +501,64 @@ TEST (CliProcess, WithoutAMidiSystemOneLineSaysWhatIsMissingAndNoAlsaLineReaches
         EXPECT_EQ (output, "status=3\n" + missing);
     }
 }
+
+TEST_F (CliTool, ASettingThatCannotBeSentEndsTheCommandWithOneLineAndStatusOne)
+{
+    const auto file = folder.getFile().withFileExtension ("syx");
+    ASSERT_EQ (run ("backup " + file.getFullPathName()), 0) << err;
+    setAll ({ { SimulatedZelphoran::channelIn, 2 }, { SimulatedZelphoran::legato, 0 } });
+
+    // What one search sends to the instrument: its port goes right after that many more.
+    instrument->clearReceived();
+    ASSERT_EQ (run ("detect"), 0) << err;
+    ASSERT_TRUE (instrument->waitUntilMessagesTaken (10000));
+    const int searchSends = (int) instrument->getReceived().size();
+    ASSERT_GT (searchSends, 0);
+
+    const struct
+    {
+        juce::String commandLine;
+        int sendsAfterTheSearch;
+        const char* notSent;
+    } cases[] = {
+        { "set legato=on midi-in=5", 1, "midi-in" },        // legato reaches it, midi-in no more
+        { "restore " + file.getFullPathName(), 0, "midi-in" },   // the file's first frame
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.commandLine);
+        service.failSendsAfter (instrument->getDeviceId(), searchSends + c.sendsAfterTheSearch);
+        EXPECT_EQ (run (c.commandLine), 1);
+        EXPECT_EQ (err, juce::String ("zelphoran: the Zelphoran's MIDI port \"Zelphoran MIDI 1\" is gone: ") + c.notSent
+                            + " was not sent\n");
+        EXPECT_TRUE (out.isEmpty()) << out;
+        ASSERT_TRUE (instrument->waitUntilMessagesTaken (10000));
+        EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::channelIn), 2);
+        service.failSendsAfter (instrument->getDeviceId(), -1);
+    }
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 1);
+    EXPECT_EQ (service.getNumOpenInputs() + service.getNumOpenOutputs(), 0);
+    file.deleteFile();
+}
+
+TEST_F (CliTool, ARestartMessageThatCannotBeSentEndsTheUpdateWithNothingSent)
+{
+    // A whole update first: what goes to the instrument before its restart message.
+    instrument->setAutoRestartAfterUploadMs (100);
+    context.backupFolder = folder.getFile();
+    ASSERT_EQ (run ("update --yes --force"), 0) << err;
+    const std::vector<unsigned char> restart { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
+    const auto received = instrument->getReceived();
+    const auto found = std::find_if (received.begin(), received.end(),
+                                     [&] (const juce::MidiMessage& m) { return FirmwareTest::bytesOf (m) == restart; });
+    ASSERT_NE (found, received.end());
+    const int before = (int) (found - received.begin());
+
+    // Again, the instrument's port gone just before the restart message.
+    const int reboots = instrument->getRebootCount();
+    service.failSendsAfter (instrument->getDeviceId(), before);
+    EXPECT_EQ (run ("update --yes --force"), 1);
+    EXPECT_EQ (err, "zelphoran: the Zelphoran no longer answered; nothing was sent\n");
+    EXPECT_EQ (instrument->getRebootCount(), reboots);
+    EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::normal);
+}

@@ -56,11 +56,11 @@ class ProgressSamplingOutput final : public MidiOutputPort
 public:
     ProgressSamplingOutput (MidiOutputPort& p, LPC23XXUpdater& u) : port (p), updater (u) {}
 
-    void sendMessageNow (const juce::MidiMessage& message) override
+    bool sendMessageNow (const juce::MidiMessage& message) override
     {
         samples.push_back ({ message.getRawDataSize() > 8 ? message.getRawData()[8] : -1,
                              updater.GetProgression(), updater.IsUpdating() });
-        port.sendMessageNow (message);
+        return port.sendMessageNow (message);
     }
 
     juce::String getName() const override { return port.getName(); }
@@ -482,4 +482,40 @@ TEST (FirmwareUpload, RebootMessageCarriesCounterZero)
     ASSERT_EQ (output.count(), 1u);
     EXPECT_EQ (bytesOf (output.sent()[0]),
                (std::vector<unsigned char> { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 }));
+}
+
+TEST (FirmwareUpload, AMessageThatCannotBeSentEndsTheUploadAtOnceAndNeverComplete)
+{
+    // An image of three packets: the start message, the packets, the end (sends 0 to 4).
+    // The instrument's port goes before one of them; the acknowledgement time-out is far
+    // longer than the test's patience, so only the failed send itself can end the upload.
+    const ScopedAckTimeout patient (600000);
+    const auto image = makeImage (3 * LPC23XXUpdater::packetSize);
+    for (const int failingSend : { 0, 2, 4 })
+    {
+        SCOPED_TRACE (failingSend);
+        LoaderRig rig;
+        rig.service.failSendsAfter (rig.instrument.getDeviceId(), failingSend);
+
+        juce::MemoryInputStream stream (image, false);
+        ASSERT_TRUE (rig.updater.StartUpdate (rig.output.get(), &stream));
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }, 30000)) << "the upload still waits";
+        EXPECT_FALSE (rig.updater.HasCompleted());
+        EXPECT_TRUE (rig.instrument.waitUntilMessagesTaken (10000));
+        EXPECT_EQ (rig.instrument.getReceived().size(), (size_t) failingSend);
+        EXPECT_FALSE (rig.instrument.isUploadComplete());
+    }
+}
+
+TEST (FirmwareUpload, ARebootMessageThatCannotBeSentIsSaidSo)
+{
+    LPC23XXUpdater::setRebootWaitMs (2000);
+    LoaderRig rig;
+    rig.service.failSendsAfter (rig.instrument.getDeviceId(), 0);
+    EXPECT_FALSE (rig.updater.Reboot (rig.output.get()));
+    EXPECT_TRUE (rig.instrument.getReceived().empty());
+
+    RecordingOutput working;
+    EXPECT_TRUE (rig.updater.Reboot (&working));
+    LPC23XXUpdater::setRebootWaitMs (0);
 }

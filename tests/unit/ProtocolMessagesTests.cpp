@@ -22,7 +22,7 @@ using Rig = InstrumentRig<Instrument, ProtocolAnswerForwarder>;
 struct SettingCase
 {
     const char* name;
-    void (*set) (MidiOutputPort*, unsigned char);
+    bool (*set) (MidiOutputPort*, unsigned char);
     bool (*get) (MidiOutputPort*, unsigned char*);
     unsigned char setCommand, requestCommand;
 };
