@@ -183,6 +183,27 @@ protected:
 
     juce::String instrumentLog() const { return instrument != nullptr ? instrument->out() : juce::String(); }
 
+    /** Where the instrument writes the image it received. */
+    juce::File uploadedImage() const { return folder.getFile().getChildFile ("uploaded.bin"); }
+
+    /** A hot-plugged instrument (a sequencer client of its own) that keeps its state
+        across runs and writes the image it receives, quick to reboot. */
+    juce::StringArray hotPluggedOptions() const
+    {
+        return { "--seq", "Zelphoran USB", "--state", folder.getFile().getChildFile ("instrument.json").getFullPathName(),
+                 "--image", uploadedImage().getFullPathName(), "--reboot-delay", "300" };
+    }
+
+    /** The demo image arrived byte for byte, and the loader saw no fault of the computer's. */
+    void expectTheImageArrivedWhole()
+    {
+        juce::MemoryBlock expected, uploaded;
+        ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
+        ASSERT_TRUE (uploadedImage().loadFileAsData (uploaded));
+        EXPECT_TRUE (uploaded == expected) << uploaded.getSize() << " bytes uploaded, " << expected.getSize() << " expected";
+        EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    }
+
     juce::TemporaryFile folder;
     std::unique_ptr<Process> instrument;
 };
@@ -279,7 +300,7 @@ TEST_F (RealStack, ALongSysexFromTheInstrumentReachesTheMonitorWhole)
 
 TEST_F (RealStack, AnUpdateArrivesByteForByteAndAnInterruptedOneIsFinishedByTheNext)
 {
-    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    const auto image = uploadedImage();
     startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
 
     // Ctrl-C during the upload: the instrument is left in its loader.
@@ -298,11 +319,7 @@ TEST_F (RealStack, AnUpdateArrivesByteForByteAndAnInterruptedOneIsFinishedByTheN
     EXPECT_TRUE (r.out.contains ("100%")) << r.out;
     ASSERT_TRUE (instrument->waitForOutput ("upload complete")) << instrumentLog();
 
-    juce::MemoryBlock expected, uploaded;
-    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
-    ASSERT_TRUE (image.loadFileAsData (uploaded));
-    EXPECT_TRUE (uploaded == expected) << uploaded.getSize() << " bytes uploaded, " << expected.getSize() << " expected";
-    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    expectTheImageArrivedWhole();
     EXPECT_FALSE (instrumentLog().contains ("dropped")) << instrumentLog();
 
     ASSERT_TRUE (instrument->waitForOutput ("now running its firmware 1.0.2.1"));
@@ -313,10 +330,8 @@ TEST_F (RealStack, AnInstrumentThatGoesDuringTheUploadEndsItWithAnErrorAndTheNex
 {
     // A sequencer client of its own: its port comes and goes with it, and with each reboot,
     // as a USB instrument's does.
-    const auto state = folder.getFile().getChildFile ("instrument.json");
-    const auto image = folder.getFile().getChildFile ("uploaded.bin");
-    const juce::StringArray options { "--seq", "Zelphoran USB", "--state", state.getFullPathName(), "--image",
-                                      image.getFullPathName(), "--reboot-delay", "300" };
+    const auto image = uploadedImage();
+    const auto options = hotPluggedOptions();
     auto outdated = options;
     outdated.addArray ({ "--firmware", "1.0.0.9" });
     startInstrument (outdated);
@@ -345,11 +360,7 @@ TEST_F (RealStack, AnInstrumentThatGoesDuringTheUploadEndsItWithAnErrorAndTheNex
     EXPECT_EQ (r.status, 0) << r.out << r.err;
     ASSERT_TRUE (instrument->waitForOutput ("upload complete")) << instrumentLog();
 
-    juce::MemoryBlock expected, uploaded;
-    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
-    ASSERT_TRUE (image.loadFileAsData (uploaded));
-    EXPECT_TRUE (uploaded == expected);
-    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    expectTheImageArrivedWhole();
 }
 
 TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReachesIt)
@@ -425,7 +436,7 @@ TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
 {
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs a display with a window manager (ctest starts one inside the machine)";
-    const auto image = folder.getFile().getChildFile ("uploaded.bin");
+    const auto image = uploadedImage();
     startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
 
     // The start-up offer accepted; the upload through the kernel's sequencer to the end.
@@ -435,11 +446,7 @@ TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
     ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog();
     ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
 
-    juce::MemoryBlock expected, uploaded;
-    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
-    ASSERT_TRUE (image.loadFileAsData (uploaded));
-    EXPECT_TRUE (uploaded == expected);
-    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    expectTheImageArrivedWhole();
 
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
@@ -523,10 +530,8 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
 {
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs a display with a window manager (ctest starts one inside the machine)";
-    const auto state = folder.getFile().getChildFile ("instrument.json");
-    const auto image = folder.getFile().getChildFile ("uploaded.bin");
-    const juce::StringArray options { "--seq", "Zelphoran USB", "--state", state.getFullPathName(), "--image",
-                                      image.getFullPathName(), "--reboot-delay", "300" };
+    const auto image = uploadedImage();
+    const auto options = hotPluggedOptions();
     auto outdated = options;
     outdated.addArray ({ "--firmware", "1.0.0.9" });
     startInstrument (outdated);
@@ -557,11 +562,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
     ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog() << editor.out() << editor.err();
     ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
 
-    juce::MemoryBlock expected, uploaded;
-    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (expected));
-    ASSERT_TRUE (image.loadFileAsData (uploaded));
-    EXPECT_TRUE (uploaded == expected);
-    EXPECT_FALSE (instrumentLog().contains ("protocol violation")) << instrumentLog();
+    expectTheImageArrivedWhole();
 
     ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
     ASSERT_TRUE (editor.waitForExit (30000));
