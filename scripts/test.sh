@@ -15,8 +15,11 @@ took "setup" "$start"
 start=$SECONDS
 scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
 took "build: debug" "$start"
+# The sanitized tree builds only the test programs and the programs they start: the
+# tools, the benchmarks and zelphoran-instrument run in no sanitized test.
 start=$SECONDS
-scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHORAN_BUILD_BENCH=OFF
+ZELPHORAN_TARGETS="zelphoran_unit_tests zelphoran_gui_tests zelphoran_app_tests zelphoran_soak_tests" \
+    scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHORAN_BUILD_BENCH=OFF
 took "build: asan" "$start"
 
 # A private X display with a window manager for the windows of the tests, as on
