@@ -111,16 +111,19 @@ TEST (SimulatedDesk, GivesTheInstrumentItsTimings)
         EXPECT_FALSE (desk.getInstrument()->waitUntilMessagesTaken (200));
     }
     {
-        // No reboot delay: the loader is there at once, long before the instrument's own second.
+        // A reboot delay of an hour: well past the instrument's own second, it is still
+        // rebooting.
         SimulatedDesk::Options options;
-        options.rebootDelayMs = 0;
+        options.rebootDelayMs = 3600 * 1000;
         SimulatedDesk desk (options);
         auto& instrument = *desk.getInstrument();
         auto output = desk.getService().openOutput (3);
         ASSERT_NE (output, nullptr);
         const Bytes reboot { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x00, 0x00, 0xf7 };
         output->sendMessageNow (juce::MidiMessage (reboot.data(), (int) reboot.size()));
-        EXPECT_TRUE (FirmwareTest::waitUntil ([&] { return instrument.getMode() == SimulatedZelphoran::Mode::loader; }, 600));
+        ASSERT_TRUE (FirmwareTest::waitUntil ([&] { return instrument.getMode() == SimulatedZelphoran::Mode::rebooting; }, 10000));
+        juce::Thread::sleep (SimulatedZelphoran::defaultRebootDelayMs + 500);
+        EXPECT_EQ (instrument.getMode(), SimulatedZelphoran::Mode::rebooting);
         EXPECT_EQ (instrument.getRebootCount(), 1);
     }
 }
