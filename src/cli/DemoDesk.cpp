@@ -156,13 +156,9 @@ bool DemoDesk::save (juce::String& error) const
     const auto mode = instrument->getMode();
     state->setProperty ("inLoader", mode == SimulatedZelphoran::Mode::loader || mode == SimulatedZelphoran::Mode::rebooting);
 
-    // Another run may make the folder at the same moment: there it is, then.
-    if (const auto made = stateFile.getParentDirectory().createDirectory();
-        made.failed() && ! stateFile.getParentDirectory().isDirectory())
-    {
-        error = made.getErrorMessage();
+    // Another run may make the folder, or one above it, at the same moment.
+    if (! FileOutput::makeFolder (stateFile.getParentDirectory(), error))
         return false;
-    }
 
     // Replaced whole or not at all.
     FileOutput output;

@@ -30,12 +30,9 @@ bool DemoStateLock::acquire (const std::function<void()>& onWaiting, const std::
     const auto folder = lockFile.getParentDirectory();
     if (! folder.isDirectory())
     {
-        // Another run may make the folder at the same moment: there it is, then.
-        if (const auto made = folder.createDirectory(); made.failed() && ! folder.isDirectory())
-        {
-            error = made.getErrorMessage();
+        // Another run may make the folder, or one above it, at the same moment.
+        if (! FileOutput::makeFolder (folder, error))
             return false;
-        }
     }
 
     fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);

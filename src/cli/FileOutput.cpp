@@ -57,6 +57,22 @@ bool writeAll (int fd, const void* data, size_t size)
 }
 } // namespace
 
+bool FileOutput::makeFolder (const juce::File& folder, juce::String& error)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const auto parent = folder.getParentDirectory();
+    if (parent != folder && ! makeFolder (parent, error))
+        return false;
+
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && folder.isDirectory()))
+        return true;
+
+    error = reason (errno);
+    return false;
+}
+
 juce::String FileOutput::reason (int errorNumber)
 {
     return juce::String (juce::CharPointer_UTF8 (std::strerror (errorNumber)));

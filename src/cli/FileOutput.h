@@ -37,6 +37,11 @@ public:
     /** The system's words for an error number ("Permission denied"). */
     static juce::String reason (int errorNumber);
 
+    /** Makes the folder and the folders above it that are missing, as
+        `mkdir -p` does: a folder that another process makes at the same moment is
+        there, not an error. False with the reason otherwise. */
+    static bool makeFolder (const juce::File& folder, juce::String& error);
+
 private:
     void discardTemporary();
 
