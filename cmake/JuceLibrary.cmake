@@ -29,13 +29,36 @@ target_compile_definitions(juce_base PUBLIC ${ZELPHORAN_JUCE_DEFINITIONS})
 target_include_directories(juce_base INTERFACE $<TARGET_PROPERTY:juce_base,INCLUDE_DIRECTORIES>)
 target_compile_definitions(juce_base INTERFACE $<TARGET_PROPERTY:juce_base,COMPILE_DEFINITIONS>)
 set_target_properties(juce_base PROPERTIES POSITION_INDEPENDENT_CODE ON)
+if(WIN32)
+    # JUCE's core reads zip data through the system's zlib, as on Debian.
+    find_library(ZELPHORAN_ZLIB_LIBRARY NAMES z zlib REQUIRED)
+    target_compile_options(juce_base PRIVATE -Wa,-mbig-obj)
+    target_link_libraries(juce_base PUBLIC ${ZELPHORAN_ZLIB_LIBRARY} setupapi)
+endif()
 
 get_target_property(_juce_modules_dir juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
 add_library(juce_gui STATIC
     ${_juce_modules_dir}/juce_graphics/juce_graphics.cpp
     ${_juce_modules_dir}/juce_gui_basics/juce_gui_basics.cpp)
-target_link_libraries(juce_gui PUBLIC juce_base juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+target_link_libraries(juce_gui PUBLIC juce_base)
+if(WIN32)
+    # Debian's JUCE reads PNG and JPEG through the system's libpng and libjpeg, which
+    # Debian has no MinGW builds of: scripts/windows.sh builds them from Debian's own
+    # sources into ZELPHORAN_WINDOWS_PREFIX. cmake/windows-include holds a jpeglib.h that
+    # declares libjpeg's boolean inside JUCE's namespace first (windows.h has its own).
+    find_library(ZELPHORAN_PNG_LIBRARY NAMES png16 png REQUIRED)
+    find_library(ZELPHORAN_JPEG_LIBRARY NAMES jpeg REQUIRED)
+    find_library(ZELPHORAN_ZLIB_LIBRARY NAMES z zlib REQUIRED)
+    target_include_directories(juce_gui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/windows-include
+                                                ${ZELPHORAN_WINDOWS_PREFIX}/include)
+    # The widgets' one translation unit is past COFF's section limit.
+    target_compile_options(juce_gui PRIVATE -Wa,-mbig-obj)
+    target_link_libraries(juce_gui PUBLIC ${ZELPHORAN_PNG_LIBRARY} ${ZELPHORAN_JPEG_LIBRARY}
+                          ${ZELPHORAN_ZLIB_LIBRARY} dxgi d2d1 dwrite dwmapi comctl32 gdi32 shcore)
+else()
+    target_link_libraries(juce_gui PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
 foreach(_module juce_graphics juce_gui_basics)
     target_compile_definitions(juce_gui PUBLIC $<TARGET_PROPERTY:juce::${_module},INTERFACE_COMPILE_DEFINITIONS>)
     target_include_directories(juce_gui PUBLIC $<TARGET_PROPERTY:juce::${_module},INTERFACE_INCLUDE_DIRECTORIES>)

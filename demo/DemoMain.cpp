@@ -5,10 +5,10 @@
 
 #include "app/ApplicationEntry.h"
 #include "midi/MidiService.h"
+#include "platform/ProcessInfo.h"
 #include "sim/SimulatedDesk.h"
 
 #include <cstdio>
-#include <unistd.h>
 #include <thread>
 
 namespace
@@ -45,7 +45,7 @@ int main (int argc, char* argv[])
     }
 
     // Whoever drives the demo from outside finds its windows by this number.
-    std::printf ("Zelphoran demo: process %d\n", (int) getpid());
+    std::printf ("Zelphoran demo: process %d\n", ProcessInfo::id());
     std::fflush (stdout);
 
     SimulatedDesk::Options options;

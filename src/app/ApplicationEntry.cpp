@@ -1,6 +1,7 @@
 #include "ApplicationEntry.h"
 
 #include "InstanceChannel.h"
+#include "InstanceLock.h"
 #include "QuitSignals.h"
 #include "zelphoranEditorApplication.h"
 
@@ -13,13 +14,17 @@ int runApplication (int argc, char* argv[])
 {
     juce::JUCEApplicationBase::createInstance = &createZelphoranApplication;
 
-    // JUCE ends a second launch on its own but, on Linux, never tells the running
-    // instance; pass the word on first.
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (argv[i]);
-    if (InstanceChannel::passToRunningInstance (args.joinIntoString (" ")))
+    // One editor per user: a second launch hands its command line to the running one
+    // and ends. The lock is held until this function returns.
+    InstanceLock instanceLock;
+    if (! instanceLock.tryAcquire())
+    {
+        juce::StringArray args;
+        for (int i = 1; i < argc; ++i)
+            args.add (argv[i]);
+        InstanceChannel::passToRunningInstance (args.joinIntoString (" "));
         return 0;
+    }
 
     InstanceChannel::enabled = true;
     QuitSignals::enabled = true;

@@ -1,13 +1,12 @@
 #include "InstanceChannel.h"
 
-#include <unistd.h>
+#include "InstanceLock.h"
 
 bool InstanceChannel::enabled = false;
 
 namespace
 {
 constexpr int magic = 0x5a454c50; // "ZELP"
-const char* const lockName = "juceAppLock_Zelphoran Connection";
 const juce::String prefix ("launched:");
 
 /** The second launch's end of the pipe: it only sends. */
@@ -77,19 +76,12 @@ InstanceChannel::~InstanceChannel() = default;
 
 juce::String InstanceChannel::pipePath()
 {
-    auto folder = juce::SystemStats::getEnvironmentVariable ("XDG_RUNTIME_DIR", {});
-    if (folder.isEmpty() || ! juce::File (folder).isDirectory())
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
-
-    return folder + "/zelphoran-connection-" + juce::String ((int) getuid()) + ".pipe";
+    return InstanceLock::channelName();
 }
 
 bool InstanceChannel::passToRunningInstance (const juce::String& commandLine)
 {
-    // The same lock that JUCE's single-instance rule holds in the running instance.
-    juce::InterProcessLock appLock (lockName);
-    if (appLock.enter (0))
-        return false;
+    InstanceLock::allowRunningInstanceToComeForward();
 
     Sender connection;
     if (connection.connectToPipe (pipePath(), 2000))
@@ -97,8 +89,9 @@ bool InstanceChannel::passToRunningInstance (const juce::String& commandLine)
         // Never empty: the connection drops messages without bytes.
         const auto text = prefix + commandLine;
         juce::MemoryBlock message (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        connection.sendMessage (message);
+        const bool sent = connection.sendMessage (message);
         connection.disconnect();
+        return sent;
     }
-    return true;
+    return false;
 }

@@ -7,10 +7,11 @@
 /**
     Tells the running instance of the program that it was started again.
 
-    JUCE's single-instance rule ends a second launch, but on Linux it never tells the
-    instance that is running. The running instance therefore listens on a named pipe
-    of its own in the user's runtime folder; a second launch sends its command line
-    there before it ends.
+    The running instance holds the user's InstanceLock and listens on a named pipe of
+    the user's own (InstanceLock::channelName); a second launch finds the lock taken
+    and sends its command line there before it ends. (JUCE's own rule cannot serve:
+    on Linux it never tells the running instance, and its lock is shared by every
+    user of the machine.)
 */
 class InstanceChannel final
 {
@@ -21,8 +22,8 @@ public:
     explicit InstanceChannel (Handler handler);
     ~InstanceChannel();
 
-    /** In a second launch: if an instance of the program is running, hands it the
-        command line and returns true (this launch should then end). */
+    /** In a second launch, once the lock was found taken: hands the running instance
+        the command line; false if it could not be reached. */
     static bool passToRunningInstance (const juce::String& commandLine);
 
     /** Whether the application object should listen at all (set by the entry points,

@@ -108,12 +108,17 @@ void zelphoranEditorApplication::shutdown()
 
 const juce::String zelphoranEditorApplication::getApplicationName() { return applicationName; }
 const juce::String zelphoranEditorApplication::getApplicationVersion() { return applicationName; }
-bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return false; }
+// The rule is kept per user by runApplication (InstanceLock), not by JUCE's lock, which
+// is one for the whole machine.
+bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return true; }
 
 void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
 {
     if (QuitRequest::isPending())
         return;
+
+    if (mMainWindow != nullptr)
+        mMainWindow->toFront (true);
 
     const BusyScope busy (*this);
     DesktopServices::current().showMessageBox (MessageIcon::info, "Multiple instance",

@@ -2,11 +2,6 @@
 
 #include "FileOutput.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 namespace
 {
 constexpr int quietWaitMs = 500;
@@ -16,12 +11,6 @@ constexpr int lookEveryMs = 10;
 DemoStateLock::DemoStateLock (const juce::File& stateFile)
     : lockFile (stateFile.getSiblingFile (stateFile.getFileName() + ".lock"))
 {
-}
-
-DemoStateLock::~DemoStateLock()
-{
-    if (fd >= 0)
-        ::close (fd);   // releases the lock
 }
 
 bool DemoStateLock::acquire (const std::function<void()>& onWaiting, const std::function<bool()>& shouldStop,
@@ -35,22 +24,16 @@ bool DemoStateLock::acquire (const std::function<void()>& onWaiting, const std::
             return false;
     }
 
-    fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        error = FileOutput::reason (errno);
+    if (handle == -1 && ! openLockFile (error))
         return false;
-    }
 
     for (int waited = 0;; waited += lookEveryMs)
     {
-        if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-
-        if (errno != EWOULDBLOCK && errno != EINTR)
+        switch (tryLock (error))
         {
-            error = FileOutput::reason (errno);
-            return false;
+            case Attempt::taken:  return true;
+            case Attempt::failed: return false;
+            case Attempt::busy:   break;
         }
 
         if (shouldStop())

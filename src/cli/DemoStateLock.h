@@ -27,8 +27,19 @@ public:
                   juce::String& error);
 
 private:
+    enum class Attempt
+    {
+        taken,
+        busy,
+        failed
+    };
+
+    // One of each per system (DemoStateLockPosix.cpp, DemoStateLockWindows.cpp).
+    bool openLockFile (juce::String& error);
+    Attempt tryLock (juce::String& error);
+
     juce::File lockFile;
-    int fd = -1;
+    juce::pointer_sized_int handle = -1;   // a descriptor, or a Windows handle
 
     JUCE_DECLARE_NON_COPYABLE (DemoStateLock)
 };

@@ -1,26 +1,12 @@
 #include "FirmwareLocation.h"
 
+#include "platform/SystemFolders.h"
+
 const char* const FirmwareLocation::fileName = ZELPHORAN_FIRMWARE_FILE;
 
 namespace
 {
-const char* const folderName = "zelphoran";
 const char* const rememberedName = "firmware-file";
-
-juce::String environment (const char* name)
-{
-    return juce::SystemStats::getEnvironmentVariable (name, {});
-}
-
-/** An XDG base folder: the variable's value when it is an absolute path, otherwise
-    the default under the home folder. */
-juce::File baseFolder (const char* variable, const char* defaultUnderHome)
-{
-    const auto value = environment (variable);
-    if (juce::File::isAbsolutePath (value))
-        return juce::File (value);
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (defaultUnderHome);
-}
 
 void addOnce (juce::Array<juce::File>& folders, const juce::File& folder)
 {
@@ -33,16 +19,8 @@ juce::Array<juce::File> FirmwareLocation::searchFolders (const juce::File& progr
 {
     juce::Array<juce::File> folders;
     addOnce (folders, programFolder);
-    addOnce (folders, baseFolder ("XDG_DATA_HOME", ".local/share").getChildFile (folderName));
-
-    auto dataDirs = environment ("XDG_DATA_DIRS");
-    if (dataDirs.trim().isEmpty())
-        dataDirs = "/usr/local/share/:/usr/share/";
-
-    for (auto& entry : juce::StringArray::fromTokens (dataDirs, ":", {}))
-        if (juce::File::isAbsolutePath (entry))
-            addOnce (folders, juce::File (entry).getChildFile (folderName));
-
+    for (auto& folder : SystemFolders::dataFolders (programFolder))
+        addOnce (folders, folder);
     return folders;
 }
 
@@ -74,7 +52,7 @@ juce::String FirmwareLocation::notFoundMessage (const juce::Array<juce::File>& f
 
 juce::File FirmwareLocation::stateFolder()
 {
-    return baseFolder ("XDG_STATE_HOME", ".local/state").getChildFile (folderName);
+    return SystemFolders::stateFolder();
 }
 
 juce::File FirmwareLocation::rememberedFile()

@@ -4,10 +4,12 @@
 
 /**
     Where the firmware file is looked for, the same way by every program: first in
-    the folder that holds the program (where the build puts it), then in
-    $XDG_DATA_HOME/zelphoran/ (by default ~/.local/share/zelphoran/), then in the
-    zelphoran/ folder of each entry of $XDG_DATA_DIRS (by default /usr/local/share and
-    /usr/share), where a person or a later package puts a new firmware file.
+    the folder that holds the program (where the build puts it), then in the system's
+    data folders (SystemFolders): on Linux $XDG_DATA_HOME/zelphoran/ (by default
+    ~/.local/share/zelphoran/), then the zelphoran/ folder of each entry of
+    $XDG_DATA_DIRS (by default /usr/local/share and /usr/share); on Windows
+    %LOCALAPPDATA%\Zelphoran, then %PROGRAMDATA%\Zelphoran. That is where a person or
+    a later package puts a new firmware file.
 */
 namespace FirmwareLocation
 {
@@ -27,7 +29,8 @@ namespace FirmwareLocation
     juce::String notFoundMessage (const juce::Array<juce::File>& folders);
 
     /** The folder of the program's remembered state: $XDG_STATE_HOME/zelphoran
-        (by default ~/.local/state/zelphoran). */
+        (by default ~/.local/state/zelphoran) on Linux, %LOCALAPPDATA%\Zelphoran on
+        Windows. */
     juce::File stateFolder();
 
     /** A firmware file the user chose once, when none was found in the folders;

@@ -12,7 +12,8 @@
 */
 namespace SettingsBackup
 {
-    /** $XDG_STATE_HOME/zelphoran/backups (by default under ~/.local/state). */
+    /** The state folder's backups: $XDG_STATE_HOME/zelphoran/backups (by default under
+        ~/.local/state) on Linux, %LOCALAPPDATA%\Zelphoran\backups on Windows. */
     juce::File defaultFolder();
 
     /** Saves the values (one per setting, in the table's order) in a new file in the

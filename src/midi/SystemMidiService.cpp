@@ -40,7 +40,12 @@ public:
     /** Opens a device of the system. */
     void open (const juce::String& identifier) { input = juce::MidiInput::openDevice (identifier, this); }
     /** Makes a port of this program's own that others see as a device with this port's name. */
-    void create() { input = juce::MidiInput::createNewDevice (name, this); }
+    void create()
+    {
+       #if ! JUCE_WINDOWS   // Windows' MIDI service has no ports of a program's own
+        input = juce::MidiInput::createNewDevice (name, this);
+       #endif
+    }
 
     ~SystemInputPort() override
     {
@@ -313,8 +318,13 @@ std::unique_ptr<MidiInputPort> SystemMidiService::createInput (const juce::Strin
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::createOutput (const juce::String& name)
 {
+   #if JUCE_WINDOWS   // Windows' MIDI service has no ports of a program's own
+    juce::ignoreUnused (name);
+    return {};
+   #else
     auto output = juce::MidiOutput::createNewDevice (name);
     if (output == nullptr)
         return {};
     return std::make_unique<SystemOutputPort> (name, std::move (output));
+   #endif
 }

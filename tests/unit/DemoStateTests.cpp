@@ -1,6 +1,7 @@
 // The demo instrument's state file as `zelphoran --demo` reads it.
 
 #include "cli/DemoDesk.h"
+#include "cli/DemoStateLock.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +38,29 @@ TEST (DemoState, OnlyWholeKnownInRangeValuesAndAVersionOfFourBytesAreTaken)
     }
     const auto state = DemoDesk::readState (R"({"firmware": "1.0.255.9"})");
     EXPECT_EQ (juce::String (state.firmware[0]) + "." + juce::String (state.firmware[2]) + "." + juce::String (state.firmware[3]), "1.255.9");
+}
+
+TEST (DemoState, ARunWaitsForTheLockAnotherRunHoldsAndSaysWhyOnce)
+{
+    // Two locks on the same state file in one process conflict as two runs do: flock
+    // and LockFileEx lock the open file, not the process.
+    const juce::TemporaryFile folder;
+    const auto state = folder.getFile().getChildFile ("Synthés/demo-instrument.json");
+
+    juce::String error;
+    auto first = std::make_unique<DemoStateLock> (state);
+    ASSERT_TRUE (first->acquire ({}, [] { return false; }, error)) << error;
+
+    DemoStateLock second (state);
+    int told = 0, looks = 0;
+    EXPECT_FALSE (second.acquire ([&] { ++told; }, [&] { return ++looks > 80; }, error));
+    EXPECT_EQ (error, "interrupted");
+    EXPECT_EQ (told, 1);
+
+    // Once the first run has ended, the next one takes the lock at once.
+    first.reset();
+    told = 0;
+    EXPECT_TRUE (second.acquire ([&] { ++told; }, [] { return false; }, error)) << error;
+    EXPECT_EQ (told, 0);
+    folder.getFile().deleteRecursively();
 }

@@ -29,6 +29,86 @@ bool writeJpeg (const juce::File& folder, const juce::String& name, const juce::
     jpeg.setQuality (0.93f);
     return out.openedOk() && jpeg.writeImageToStream (image, out);
 }
+/** One image of a Windows icon file: 32-bit BGRA rows from the bottom up, then the
+    1-bit mask (all shown: the alpha channel decides), as Windows' icon format wants
+    for the sizes below 256. */
+juce::MemoryBlock iconBitmap (const juce::Image& image)
+{
+    const int size = image.getWidth();
+    juce::MemoryOutputStream out;
+    out.writeInt (40);                // BITMAPINFOHEADER
+    out.writeInt (size);
+    out.writeInt (size * 2);          // the colours and the mask, one above the other
+    out.writeShort (1);
+    out.writeShort (32);
+    out.writeInt (0);
+    out.writeInt (0);
+    out.writeInt (0);
+    out.writeInt (0);
+    out.writeInt (0);
+    out.writeInt (0);
+
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    for (int y = size - 1; y >= 0; --y)
+        for (int x = 0; x < size; ++x)
+        {
+            const auto c = pixels.getPixelColour (x, y);   // not premultiplied
+            out.writeByte ((char) c.getBlue());
+            out.writeByte ((char) c.getGreen());
+            out.writeByte ((char) c.getRed());
+            out.writeByte ((char) c.getAlpha());
+        }
+
+    const int maskRowBytes = ((size + 31) / 32) * 4;
+    out.writeRepeatedByte (0, (size_t) (maskRowBytes * size));
+    return out.getMemoryBlock();
+}
+
+/** The program's icon for Windows: one file with every size from 16 to 256 pixels,
+    each drawn at its size; the 256-pixel one stored as PNG, as Windows allows. */
+bool writeIco (const juce::File& folder, const juce::String& name)
+{
+    const int icoSizes[] = { 16, 20, 24, 32, 40, 48, 64, 128, 256 };
+    juce::Array<juce::MemoryBlock> images;
+    for (int size : icoSizes)
+    {
+        const auto image = IconArt::applicationIcon (size);
+        if (size < 256)
+        {
+            images.add (iconBitmap (image));
+            continue;
+        }
+        juce::MemoryOutputStream png;
+        if (! juce::PNGImageFormat().writeImageToStream (image, png))
+            return false;
+        images.add (png.getMemoryBlock());
+    }
+
+    juce::MemoryOutputStream out;
+    out.writeShort (0);
+    out.writeShort (1);               // an icon, not a cursor
+    out.writeShort ((short) images.size());
+
+    int offset = 6 + 16 * images.size();
+    for (int i = 0; i < images.size(); ++i)
+    {
+        const int size = icoSizes[i];
+        out.writeByte ((char) (size >= 256 ? 0 : size));   // 0 stands for 256
+        out.writeByte ((char) (size >= 256 ? 0 : size));
+        out.writeByte (0);
+        out.writeByte (0);
+        out.writeShort (1);
+        out.writeShort (32);
+        out.writeInt ((int) images[i].getSize());
+        out.writeInt (offset);
+        offset += (int) images[i].getSize();
+    }
+    for (auto& image : images)
+        out.write (image.getData(), image.getSize());
+
+    const auto file = folder.getChildFile (name);
+    return folder.createDirectory().wasOk() && file.replaceWithData (out.getData(), out.getDataSize());
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -78,6 +158,9 @@ int main (int argc, char** argv)
         ok = ok && apps.createDirectory().wasOk()
              && writePng (apps, juce::String (ZELPHORAN_APP_ID) + ".png", IconArt::applicationIcon (size));
     }
+
+    // The same icon for Windows' programs, their shortcuts and the installer.
+    ok = ok && writeIco (folder.getChildFile ("icons/windows"), juce::String (ZELPHORAN_APP_ID) + ".ico");
 
     ArtStyle::releaseFonts();
 

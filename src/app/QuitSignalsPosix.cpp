@@ -51,7 +51,14 @@ QuitSignals::QuitSignals (std::function<void()> onQuit) : handler (std::move (on
     if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
 
-    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int) { readPipe(); });
+    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int)
+    {
+        char bytes[16];
+        while (::read (wakePipe[0], bytes, sizeof (bytes)) > 0)
+        {
+        }
+        quitRequested();
+    });
 
     for (auto s : handledSignals)
         setHandler (s, onQuitSignal);
@@ -75,13 +82,8 @@ QuitSignals::~QuitSignals()
     }
 }
 
-void QuitSignals::readPipe()
+void QuitSignals::quitRequested()
 {
-    char bytes[16];
-    while (::read (wakePipe[0], bytes, sizeof (bytes)) > 0)
-    {
-    }
-
     if (handler)
         handler();
 }

@@ -1,0 +1,36 @@
+# What differs between systems sits behind small interfaces, one source file per
+# system family beside each (…Posix.cpp, …Windows.cpp): the build picks the file, the
+# callers never ask which system they run on.
+#   ZELPHORAN_SYSTEM_FAMILY   Posix or Windows: signals, locks, files, the console
+#   ZELPHORAN_FOLDERS_FAMILY  Posix (XDG), Windows or Mac: where state and data live
+if(WIN32)
+    set(ZELPHORAN_SYSTEM_FAMILY Windows)
+    set(ZELPHORAN_FOLDERS_FAMILY Windows)
+    enable_language(RC)
+    # Unicode Win32 calls, no min/max macros, Windows 7's API and later.
+    add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
+else()
+    set(ZELPHORAN_SYSTEM_FAMILY Posix)
+    if(APPLE)
+        set(ZELPHORAN_FOLDERS_FAMILY Mac)
+    else()
+        set(ZELPHORAN_FOLDERS_FAMILY Posix)
+    endif()
+endif()
+
+# A Windows program's resources: the program's icon and its version information
+# (product, version, description), from cmake/windows/program.rc.in.
+function(zelphoran_windows_resources target productName description)
+    if(NOT WIN32)
+        return()
+    endif()
+    set(ZELPHORAN_RC_NAME "${productName}")
+    set(ZELPHORAN_RC_DESCRIPTION "${description}")
+    set(ZELPHORAN_RC_FILE "$<TARGET_FILE_NAME:${target}>")
+    set(ZELPHORAN_RC_ICON "${PROJECT_SOURCE_DIR}/resources/icons/windows/${ZELPHORAN_APP_ID}.ico")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in
+                   ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in @ONLY)
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc
+         INPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in)
+    target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+endfunction()

@@ -1,0 +1,141 @@
+#!/usr/bin/env bash
+# Windows, built on this machine with MinGW-w64 and run under Wine:
+#   scripts/windows.sh [build]   installs what is needed and builds every program and
+#                                test for 64-bit Windows into build/windows/
+#   scripts/windows.sh test      builds, then runs the tests under Wine
+#   scripts/windows.sh run [..]  builds, then starts the demo editor under Wine (on a
+#                                virtual display with a window manager when there is no
+#                                display, leaving build/windows/screenshot.png)
+# libjpeg, libpng and GoogleTest have no MinGW packages in Debian: they are built once
+# from Debian's own sources into build/windows-deps/, which later runs reuse.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+command="${1:-build}"
+[ $# -gt 0 ] && shift
+
+took() { echo "--- $1: $(( SECONDS - $2 )) s"; }
+out="$root/build/windows"
+deps="$root/build/windows-deps"
+prefix="$deps/prefix"
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+
+install_packages() {
+    scripts/setup.sh
+    local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
+                    wine wine64 googletest dpkg-dev)
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo_cmd=()
+        [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+        "${sudo_cmd[@]}" apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    fi
+}
+
+# Debian's source packages, fetched with a sources list of our own (the machine's apt
+# configuration is left alone) for the suite this machine runs.
+fetch_sources() {
+    local work="$deps/apt"
+    mkdir -p "$work/lists/partial" "$deps/sources"
+    local suite
+    suite="$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")"
+    echo "deb-src http://deb.debian.org/debian $suite main" > "$work/sources.list"
+    local opts=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts=-
+                -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root -qq)
+    apt-get "${opts[@]}" update
+    (cd "$deps/sources" && apt-get "${opts[@]}" source --download-only "$@")
+}
+
+cmake_dep() {   # cmake_dep NAME SOURCE_DIR [cmake options...]
+    local name="$1" source="$2"; shift 2
+    cmake -S "$source" -B "$deps/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+          -DZELPHORAN_WINDOWS_PREFIX="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" \
+          -DCMAKE_BUILD_TYPE=Release "$@" > "$deps/$name.log" 2>&1 \
+        && cmake --build "$deps/build-$name" -j "$(nproc)" >> "$deps/$name.log" 2>&1 \
+        && cmake --install "$deps/build-$name" >> "$deps/$name.log" 2>&1 \
+        || { tail -30 "$deps/$name.log"; exit 1; }
+}
+
+build_deps() {
+    [ -f "$deps/done" ] && return 0
+    echo "=== libjpeg, libpng and GoogleTest for Windows (once) ==="
+    rm -rf "$deps"
+    mkdir -p "$deps/src"
+    fetch_sources libjpeg-turbo libpng1.6
+    tar xzf "$deps"/sources/libjpeg-turbo_*.orig.tar.gz -C "$deps/src"
+    tar xzf "$deps"/sources/libpng1.6_*.orig.tar.gz -C "$deps/src"
+    cmake_dep jpeg "$(echo "$deps"/src/libjpeg-turbo-*)" -DENABLE_SHARED=OFF -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF
+    # JUCE's loader reads libjpeg's internal header too, which its install leaves out.
+    cp "$(echo "$deps"/src/libjpeg-turbo-*)/jpegint.h" "$prefix/include/"
+    cmake_dep png "$(echo "$deps"/src/libpng-*)" -DPNG_SHARED=OFF -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
+    cmake_dep gtest /usr/src/googletest
+    touch "$deps/done"
+}
+
+build() {
+    install_packages
+    local start=$SECONDS
+    build_deps
+    took "windows: libraries" "$start"
+    start=$SECONDS
+    export CCACHE_DIR="$root/build/.ccache" CCACHE_BASEDIR="$root" CCACHE_MAXSIZE=5G CCACHE_NOHASHDIR=1
+    export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
+    cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZELPHORAN_WINDOWS_PREFIX="$prefix" \
+          -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_BENCH=OFF \
+          -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+          -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
+    local targets=()
+    for t in ${ZELPHORAN_TARGETS:-}; do targets+=(--target "$t"); done
+    cmake --build "$out" -j "$(nproc)" "${targets[@]}"
+    took "windows: build" "$start"
+}
+
+# One Wine server for the whole run: each program then starts in about 2.6 s instead of 7.
+start_wine() {
+    export WINEPREFIX="$out/wine" WINEDEBUG=-all
+    "$root/scripts/wine-run.sh" cmd /c exit > /dev/null 2>&1 || true
+    wineserver -p 600 || true
+}
+
+case "$command" in
+    build)
+        build ;;
+    test)
+        build
+        source scripts/virtual-display.sh
+        [ -n "${DISPLAY:-}" ] || start_virtual_display
+        test_home="$(mktemp -d)"
+        trap 'wineserver -k 2>/dev/null || true; stop_virtual_display 2>/dev/null || true; rm -rf "$test_home"' EXIT
+        start_wine
+        start=$SECONDS
+        ctest --test-dir "$out" --output-on-failure --no-tests=error -j 2 "$@"
+        took "windows: tests" "$start" ;;
+    run)
+        build
+        source scripts/virtual-display.sh
+        own_display=0
+        if [ -z "${DISPLAY:-}" ]; then start_virtual_display; own_display=1; fi
+        start_wine
+        "$root/scripts/wine-run.sh" "$out/bin/ZelphoranDemo.exe" "$@" &
+        demo=$!
+        if [ "$own_display" = 1 ]; then
+            # Without a display nobody can look: wait for the connected editor, keep a
+            # picture of it, and close it through the window manager.
+            for _ in $(seq 60); do sleep 1; wmctrl -l | grep -q "Zelphoran Connection" && break; done
+            sleep 8
+            import -window root "$out/screenshot.png"
+            echo "screenshot: $out/screenshot.png"
+            wmctrl -l | awk '/Zelphoran Connection/ { print $1 }' | while read -r id; do wmctrl -i -c "$id"; done
+        fi
+        wait "$demo"
+        status=$?
+        [ "$own_display" = 1 ] && stop_virtual_display
+        exit $status ;;
+    *)
+        echo "usage: scripts/windows.sh [build|test|run]" >&2; exit 2 ;;
+esac

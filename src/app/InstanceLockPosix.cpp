@@ -1,0 +1,55 @@
+#include "InstanceLock.h"
+
+#include "platform/SystemFolders.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+juce::String pathFor (const char* ending)
+{
+    return SystemFolders::runtimeFolder().getChildFile ("zelphoran-connection-" + juce::String ((int) getuid()) + ending)
+        .getFullPathName();
+}
+} // namespace
+
+struct InstanceLock::Native
+{
+    int fd = -1;
+};
+
+InstanceLock::InstanceLock() : native (std::make_unique<Native>()) {}
+
+InstanceLock::~InstanceLock()
+{
+    if (native->fd >= 0)
+        ::close (native->fd);   // releases the lock
+}
+
+bool InstanceLock::tryAcquire()
+{
+    if (native->fd >= 0)
+        return true;
+
+    const int fd = ::open (pathFor (".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return true;   // nowhere to keep a lock: nothing can be in the way either
+
+    if (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        ::close (fd);
+        return false;
+    }
+
+    native->fd = fd;
+    return true;
+}
+
+juce::String InstanceLock::channelName()
+{
+    return pathFor (".pipe");
+}
+
+void InstanceLock::allowRunningInstanceToComeForward() {}

@@ -1,0 +1,179 @@
+#include "Console.h"
+
+#include "WindowsErrors.h"
+
+#include "platform/QuitRequest.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+namespace
+{
+// The status that the first request asks for, once there was one.
+std::atomic<int> quitStatus { 0 };
+// Set once the command has said its last word (manual reset).
+juce::WaitableEvent ended (true);
+
+BOOL WINAPI onConsoleEvent (DWORD event)
+{
+    int status = 0;
+    switch (event)
+    {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:    status = 130; break;   // as SIGINT
+        case CTRL_CLOSE_EVENT:    status = 129; break;   // as SIGHUP: the console is gone
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT: status = 143; break;   // as SIGTERM
+        default:                  return FALSE;
+    }
+
+    // The first request lets the command end at its next safe point (an upload is given
+    // up as the editor's Cancel does); a second one ends the program at once.
+    if (QuitRequest::isPending())
+        ExitProcess ((UINT) status);
+    quitStatus = status;
+    QuitRequest::setPending (true);
+
+    // Windows ends the process as soon as this returns from a closed console or the
+    // session's end (and after five seconds at the latest): let the command reach its
+    // safe point and leave the instrument where it can be taken up again.
+    if (status != 130)
+        ended.wait (4500);
+    return TRUE;
+}
+
+HANDLE handleOf (Console::Stream stream)
+{
+    return GetStdHandle (stream == Console::Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool isConsole (HANDLE handle)
+{
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode (handle, &mode) != 0;
+}
+
+} // namespace
+
+juce::StringArray Console::arguments (int, char*[])
+{
+    // The wide command line: the ANSI one would lose every letter outside the code page
+    // (a file in a folder "Synthés" of a user named "Zoë").
+    juce::StringArray result;
+    int count = 0;
+    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
+    {
+        for (int i = 1; i < count; ++i)
+            result.add (juce::String (wide[i]));
+        LocalFree (wide);
+    }
+    return result;
+}
+
+void Console::installQuitHandlers()
+{
+    quitStatus = 0;
+    ended.reset();
+    SetConsoleCtrlHandler (onConsoleEvent, TRUE);
+
+    // SysEx in and out of the standard streams byte for byte: no carriage return added
+    // before a 0x0A, none taken away, no Ctrl-Z read as the end.
+    _setmode (_fileno (stdin), _O_BINARY);
+    _setmode (_fileno (stdout), _O_BINARY);
+    _setmode (_fileno (stderr), _O_BINARY);
+}
+
+int Console::interruptedStatus (int status)
+{
+    const int s = quitStatus;
+    return s != 0 ? s : status;
+}
+
+void Console::finished()
+{
+    ended.signal();
+}
+
+bool Console::isTerminal (Stream stream)
+{
+    return isConsole (handleOf (stream));
+}
+
+bool Console::inputIsTerminal()
+{
+    return isConsole (GetStdHandle (STD_INPUT_HANDLE));
+}
+
+int Console::terminalWidth()
+{
+    CONSOLE_SCREEN_BUFFER_INFO info {};
+    if (! GetConsoleScreenBufferInfo (GetStdHandle (STD_OUTPUT_HANDLE), &info))
+        return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+int Console::write (Stream stream, const char* bytes, size_t size)
+{
+    const auto handle = handleOf (stream);
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
+        return EBADF;
+
+    if (isConsole (handle))
+    {
+        // A console shows UTF-16, whatever its code page: "ë" stays "ë".
+        const auto text = juce::String::fromUTF8 (bytes, (int) size);
+        const auto* wide = text.toWideCharPointer();
+        auto left = (DWORD) wcslen (wide);
+        while (left > 0)
+        {
+            DWORD written = 0;
+            if (! WriteConsoleW (handle, wide, left, &written, nullptr))
+                return WindowsErrors::errnoOf (GetLastError());
+            wide += written;
+            left -= written;
+        }
+        return 0;
+    }
+
+    while (size > 0)
+    {
+        DWORD written = 0;
+        const auto chunk = (DWORD) juce::jmin (size, (size_t) 1 << 20);
+        if (! WriteFile (handle, bytes, chunk, &written, nullptr))
+            return WindowsErrors::errnoOf (GetLastError());
+        bytes += written;
+        size -= written;
+    }
+    return 0;
+}
+
+juce::String Console::readLine()
+{
+    const auto input = GetStdHandle (STD_INPUT_HANDLE);
+    if (isConsole (input))
+    {
+        // Ctrl-C while the person is asked ends the read with nothing, as on Linux.
+        wchar_t line[256] = {};
+        DWORD got = 0;
+        if (! ReadConsoleW (input, line, (DWORD) std::size (line) - 1, &got, nullptr))
+            return {};
+        return juce::String (line, (size_t) got);
+    }
+
+    juce::MemoryOutputStream line;
+    for (char c = 0;;)
+    {
+        DWORD got = 0;
+        if (! ReadFile (input, &c, 1, &got, nullptr) || got == 0)
+            break;
+        line.writeByte (c);
+        if (c == '\n' || line.getDataSize() >= 255)
+            break;
+    }
+    return line.toUTF8();
+}

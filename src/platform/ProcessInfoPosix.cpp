@@ -1,0 +1,8 @@
+#include "ProcessInfo.h"
+
+#include <unistd.h>
+
+int ProcessInfo::id()
+{
+    return (int) ::getpid();
+}

@@ -1,0 +1,8 @@
+#include "ProcessInfo.h"
+
+#include <windows.h>
+
+int ProcessInfo::id()
+{
+    return (int) GetCurrentProcessId();
+}
