@@ -28,5 +28,10 @@ int runApplication (int argc, char* argv[])
 
     InstanceChannel::enabled = true;
     QuitSignals::enabled = true;
+   #if JUCE_WINDOWS && ! defined (_CONSOLE)
+    // A window program on Windows: JUCE reads the wide command line itself.
+    return juce::JUCEApplicationBase::main();
+   #else
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+   #endif
 }

@@ -31,6 +31,11 @@ namespace Console
     /** Installs the handlers of the quit requests: each sets QuitRequest. */
     void installQuitHandlers();
 
+    /** Windows: what a console's control event (CTRL_C_EVENT, CTRL_BREAK_EVENT,
+        CTRL_CLOSE_EVENT, ...) does; the system calls it on a thread of its own. True
+        when the event was taken. (Also for tests, where Wine cannot deliver events.) */
+    bool controlEvent (unsigned long event);
+
     /** The exit status for a command that ended with `interrupted`: 130 for Ctrl-C,
         129 for a hang-up (a closed terminal or console), 143 for a termination (a kill,
         the session's end). */

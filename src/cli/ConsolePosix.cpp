@@ -58,6 +58,11 @@ int Console::interruptedStatus (int status)
 
 void Console::finished() {}
 
+bool Console::controlEvent (unsigned long)
+{
+    return false;   // POSIX systems send signals instead
+}
+
 bool Console::isTerminal (Stream stream)
 {
     return isatty (descriptor (stream)) != 0;

@@ -19,7 +19,33 @@ std::atomic<int> quitStatus { 0 };
 // Set once the command has said its last word (manual reset).
 juce::WaitableEvent ended (true);
 
+void pressEnter()
+{
+    const auto input = GetStdHandle (STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input == nullptr || input == INVALID_HANDLE_VALUE || ! GetConsoleMode (input, &mode))
+        return;
+
+    INPUT_RECORD keys[2] {};
+    for (int i = 0; i < 2; ++i)
+    {
+        keys[i].EventType = KEY_EVENT;
+        keys[i].Event.KeyEvent.bKeyDown = i == 0;
+        keys[i].Event.KeyEvent.wRepeatCount = 1;
+        keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+        keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+    }
+    DWORD written = 0;
+    WriteConsoleInputW (input, keys, 2, &written);
+}
+
 BOOL WINAPI onConsoleEvent (DWORD event)
+{
+    return Console::controlEvent (event) ? TRUE : FALSE;
+}
+} // namespace
+
+bool Console::controlEvent (unsigned long event)
 {
     int status = 0;
     switch (event)
@@ -29,7 +55,7 @@ BOOL WINAPI onConsoleEvent (DWORD event)
         case CTRL_CLOSE_EVENT:    status = 129; break;   // as SIGHUP: the console is gone
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT: status = 143; break;   // as SIGTERM
-        default:                  return FALSE;
+        default:                  return false;
     }
 
     // The first request lets the command end at its next safe point (an upload is given
@@ -39,13 +65,21 @@ BOOL WINAPI onConsoleEvent (DWORD event)
     quitStatus = status;
     QuitRequest::setPending (true);
 
+    // A read of the person's answer is waiting on the console: end it as a signal ends
+    // it on Linux, with an Enter of our own, so that the command sees the request.
+    if (status == 130)
+        pressEnter();
+
     // Windows ends the process as soon as this returns from a closed console or the
     // session's end (and after five seconds at the latest): let the command reach its
     // safe point and leave the instrument where it can be taken up again.
     if (status != 130)
         ended.wait (4500);
-    return TRUE;
+    return true;
 }
+
+namespace
+{
 
 HANDLE handleOf (Console::Stream stream)
 {

@@ -217,7 +217,8 @@ bool FileOutput::write (const void* data, size_t size, juce::String& error)
 
     const auto from = temporary.toWideCharPointer();
     const auto to = target.toWideCharPointer();
-    const bool replaced = GetFileAttributesW (to) != INVALID_FILE_ATTRIBUTES
+    const auto oldAttributes = GetFileAttributesW (to);
+    const bool replaced = oldAttributes != INVALID_FILE_ATTRIBUTES
                             ? ReplaceFileW (to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
                             : MoveFileExW (from, to, MOVEFILE_WRITE_THROUGH) != 0;
     if (! replaced)
@@ -227,6 +228,11 @@ bool FileOutput::write (const void* data, size_t size, juce::String& error)
         return false;
     }
     temporary.clear();
+
+    // ReplaceFileW keeps the old file's attributes on Windows; Wine's does not. Said
+    // again, so that a hidden or archived file stays so wherever the tool runs.
+    if (oldAttributes != INVALID_FILE_ATTRIBUTES)
+        SetFileAttributesW (to, oldAttributes);
     return true;
 }
 

@@ -418,18 +418,27 @@ TEST_F (CliTool, UpdateWithoutAFileLooksInTheDataFoldersAndNamesThemWhenNothingI
     ASSERT_TRUE (root.getChildFile ("bin").createDirectory());
     context.programFolder = root.getChildFile ("bin");
     ScopedEnvironment env;
+#if JUCE_WINDOWS
+    env.set ("LOCALAPPDATA", root.getChildFile ("local").getFullPathName().toRawUTF8());
+    env.set ("PROGRAMDATA", root.getChildFile ("usr").getFullPathName().toRawUTF8());
+    const auto folders = { "bin", "local/Zelphoran", "usr/Zelphoran" };
+    const char* const installedName = "usr/Zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw";
+#else
     env.set ("XDG_DATA_HOME", root.getChildFile ("home-data").getFullPathName().toRawUTF8());
     env.set ("XDG_DATA_DIRS", (root.getChildFile ("local").getFullPathName() + ":" + root.getChildFile ("usr").getFullPathName()).toRawUTF8());
+    const auto folders = { "bin", "home-data/zelphoran", "local/zelphoran", "usr/zelphoran" };
+    const char* const installedName = "usr/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw";
+#endif
 
     EXPECT_EQ (run ("update"), 2);
-    for (auto sub : { "bin", "home-data/zelphoran", "local/zelphoran", "usr/zelphoran" })
+    for (auto sub : folders)
         EXPECT_TRUE (err.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << err;
     EXPECT_TRUE (err.startsWith ("zelphoran: The firmware file \"Zelphoran_Firmware_Release_V1.0.2.1.zfw\" was not found in the folders"))
         << err;
     EXPECT_EQ (instrument->getRebootCount(), 0);
 
     const auto image = FirmwareTest::makeImage (700);
-    const auto installed = root.getChildFile ("usr/zelphoran/Zelphoran_Firmware_Release_V1.0.2.1.zfw");
+    const auto installed = root.getChildFile (installedName);
     ASSERT_TRUE (installed.getParentDirectory().createDirectory());
     FirmwareTest::writeFirmwareFile (installed, image);
 
@@ -441,6 +450,9 @@ TEST_F (CliTool, UpdateWithoutAFileLooksInTheDataFoldersAndNamesThemWhenNothingI
 
 TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "drives the tool through a POSIX shell and kill -INT; CliWindowsTests has Windows' Ctrl-Break";
+#endif
     const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("zelphoran");
     ASSERT_TRUE (tool.existsAsFile());
     const juce::TemporaryFile state;
@@ -475,6 +487,9 @@ TEST (CliProcess, AnInterruptedUpdateLeavesTheLoaderAndTheNextRunCompletesIt)
 
 TEST (CliProcess, WithoutAMidiSystemOneLineSaysWhatIsMissingAndNoAlsaLineReachesTheConsole)
 {
+#if JUCE_WINDOWS
+    GTEST_SKIP() << "Windows' MIDI service is always there: with no device, no Zelphoran answers";
+#endif
     const auto tool = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("zelphoran");
     ASSERT_TRUE (tool.existsAsFile());
     const juce::TemporaryFile errors;

@@ -1,12 +1,21 @@
 // The tool as a real Windows process, the way a person at a console or a script uses
 // it: a settings file through the standard streams byte for byte, the user's folders
-// with letters outside ASCII, a file that cannot be written, and Ctrl-Break.
+// with letters outside ASCII, a file that cannot be written; and the console's Ctrl-C,
+// Ctrl-Break and close events.
 
+#include "ScopedGlobals.h"
+#include "cli/Console.h"
+#include "cli/ZelphoranTool.h"
 #include "firmware/FirmwareLocation.h"
+#include "platform/QuitRequest.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 namespace
 {
@@ -117,7 +126,8 @@ TEST_F (ToolProcess, ASettingsFileCrossesTheStandardStreamsByteForByte)
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (piped, written);
-    EXPECT_GE (piped.toString().indexOfChar ('\n'), 0) << "the file no longer holds the byte the test is about";
+    const auto* bytes = static_cast<const char*> (piped.getData());
+    EXPECT_NE (std::memchr (bytes, '\n', piped.getSize()), nullptr) << "the file no longer holds the byte the test is about";
 
     // Read back from the standard input, whole.
     ASSERT_EQ (run ({ "--demo", "set", "midi-in=all" }), 0) << err();
@@ -137,7 +147,7 @@ TEST_F (ToolProcess, TheStateAndTheFirmwareLiveInTheUsersFoldersWhateverTheirLet
     ASSERT_TRUE (program.getParentDirectory().createDirectory());
     ASSERT_TRUE (tool().copyFileTo (program));
     ASSERT_TRUE (start (program, { "--demo", "update", "--yes" }));
-    EXPECT_EQ (wait(), 1);
+    EXPECT_EQ (wait(), 2);
     EXPECT_TRUE (err().contains (program.getParentDirectory().getFullPathName())) << err();
     EXPECT_TRUE (err().contains (local.getChildFile ("Zelphoran").getFullPathName())) << err();
     EXPECT_TRUE (err().contains (common.getChildFile ("Zelphoran").getFullPathName())) << err();
@@ -169,5 +179,93 @@ TEST_F (ToolProcess, AFileThatCannotBeWrittenIsAnErrorAndAReplacedFileKeepsItsAt
     EXPECT_EQ (hidden.getSize(), nineFrames);
     EXPECT_NE (GetFileAttributesW (hidden.getFullPathName().toWideCharPointer()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     // No temporary file is left beside it.
-    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*.syx.*"), 0);
+    juce::StringArray names;
+    for (auto& f : folder.findChildFiles (juce::File::findFiles, false))
+        names.add (f.getFileName());
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (" "), "err.txt hidden.syx locked.syx out.bin");
+}
+
+// Wine delivers no console control event to a test (GenerateConsoleCtrlEvent fails
+// there), so these tests hand the events to the tool's handler as Windows would, from
+// a thread of their own.
+
+TEST (ConsoleWindows, EachControlEventEndsTheCommandWithTheStatusOfItsSignal)
+{
+    const struct
+    {
+        DWORD event;
+        int status;
+    } cases[] = { { CTRL_C_EVENT, 130 }, { CTRL_BREAK_EVENT, 130 }, { CTRL_CLOSE_EVENT, 129 },
+                  { CTRL_LOGOFF_EVENT, 143 }, { CTRL_SHUTDOWN_EVENT, 143 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.event);
+        ScopedGlobals globals;
+        Console::installQuitHandlers();
+        EXPECT_EQ (Console::interruptedStatus (ZelphoranTool::interrupted), 130);
+
+        // A closed console waits for the command's last word before Windows ends the
+        // process: here it has been said.
+        Console::finished();
+        std::thread system ([&] { EXPECT_TRUE (Console::controlEvent (c.event)); });
+        system.join();
+        EXPECT_TRUE (QuitRequest::isPending());
+        EXPECT_EQ (Console::interruptedStatus (ZelphoranTool::interrupted), c.status);
+    }
+}
+
+TEST (ConsoleWindows, CtrlBreakEndsTheWaitForThePersonsAnswer)
+{
+    // A console of this test's own, whose keyboard the tool reads.
+    FreeConsole();
+    ASSERT_TRUE (AllocConsole());
+    const auto keyboard = CreateFileW (L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                       nullptr, OPEN_EXISTING, 0, nullptr);
+    const auto savedInput = GetStdHandle (STD_INPUT_HANDLE);
+    SetStdHandle (STD_INPUT_HANDLE, keyboard);
+    const bool console = Console::inputIsTerminal();
+    if (! console)
+    {
+        SetStdHandle (STD_INPUT_HANDLE, savedInput);
+        FreeConsole();
+        GTEST_SKIP() << "Wine made a console without a keyboard (it needs a display for one)";
+    }
+
+    ScopedGlobals globals;
+    Console::installQuitHandlers();
+    std::atomic<bool> answered { false };
+    juce::String answer = "unread";
+    std::thread asking ([&] { answer = Console::readLine(); answered = true; });
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (answered.load());   // waits for the person
+
+    std::thread system ([] { Console::controlEvent (CTRL_BREAK_EVENT); });
+    system.join();
+    for (int i = 0; i < 250 && ! answered; ++i)
+        juce::Thread::sleep (20);
+    EXPECT_TRUE (answered.load());
+    if (! answered)
+    {
+        // Let the reader go, so that the test can end.
+        INPUT_RECORD keys[2] {};
+        for (int i = 0; i < 2; ++i)
+        {
+            keys[i].EventType = KEY_EVENT;
+            keys[i].Event.KeyEvent.bKeyDown = i == 0;
+            keys[i].Event.KeyEvent.wRepeatCount = 1;
+            keys[i].Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+            keys[i].Event.KeyEvent.uChar.UnicodeChar = L'\r';
+        }
+        DWORD written = 0;
+        WriteConsoleInputW (keyboard, keys, 2, &written);
+    }
+    asking.join();
+    EXPECT_EQ (answer.trim(), "");
+    EXPECT_TRUE (QuitRequest::isPending());
+
+    SetStdHandle (STD_INPUT_HANDLE, savedInput);
+    CloseHandle (keyboard);
+    FreeConsole();
 }

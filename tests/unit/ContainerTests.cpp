@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
+#if ! JUCE_WINDOWS
+ #include <sys/resource.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -202,6 +204,8 @@ TEST_F (ContainerTest, AFileTooBigForTheMemoryGetsItsBoxInsteadOfAnException)
 {
 #if defined (__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer treats a failed allocation as fatal";
+#elif JUCE_WINDOWS
+    GTEST_SKIP() << "the test limits its child's address space with RLIMIT_AS, which Windows has not";
 #else
     // A firmware file of 64 MiB with a valid header; the rest is a hole in the file,
     // so it costs no disk space. The child process below then lives with an address
