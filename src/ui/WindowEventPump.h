@@ -3,14 +3,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /**
-    Keeps the window system's events flowing on Linux.
+    Keeps the window system's events and repaints flowing where JUCE leaves them
+    waiting; one source per window system (WindowEventPumpX11.cpp, …Windows.cpp,
+    …Mac.cpp), chosen by the build.
 
-    JUCE reads X events when the display connection's socket becomes readable. When
-    other X calls (a repaint's sync, a property read) have already moved events from
-    the socket into Xlib's own queue, the socket stays quiet and those events wait
+    X11: JUCE reads X events when the display connection's socket becomes readable.
+    When other X calls (a repaint's sync, a property read) have already moved events
+    from the socket into Xlib's own queue, the socket stays quiet and those events wait
     until something else arrives: a window manager's close request, for one, is then
     only seen when the mouse next moves. A short timer hands any such waiting events
-    to JUCE. Elsewhere it does nothing.
+    to JUCE.
+
+    Windows: JUCE draws a window's repaints at the screen's next refresh, as DXGI
+    reports it; where DXGI knows no screen (Remote Desktop, a virtual machine, Wine)
+    nothing is drawn again after the first time. A timer draws what waits.
 */
 class WindowEventPump final : private juce::Timer
 {

@@ -39,7 +39,12 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <dirent.h>
+#if JUCE_WINDOWS
+ #include <windows.h>
+ #include <tlhelp32.h>
+#else
+ #include <dirent.h>
+#endif
 
 using namespace FirmwareTest;
 
@@ -57,6 +62,25 @@ juce::int64 envNumber (const char* name, juce::int64 fallback)
     return text.containsOnly ("0123456789") && text.isNotEmpty() ? text.getLargeIntValue() : fallback;
 }
 
+#if JUCE_WINDOWS
+/** Windows names no threads to other code: the threads of this process by number. */
+juce::StringArray threadNames()
+{
+    juce::StringArray names;
+    const auto snapshot = CreateToolhelp32Snapshot (TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry { sizeof (entry) };
+    for (bool more = Thread32First (snapshot, &entry); more; more = Thread32Next (snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            names.add ("thread " + juce::String ((int) entry.th32ThreadID));
+    CloseHandle (snapshot);
+    return names;
+}
+
+int threadCount()
+{
+    return threadNames().size();
+}
+#else
 juce::StringArray threadNames()
 {
     juce::StringArray names;
@@ -76,6 +100,18 @@ int threadCount()
         closedir (dir);
     }
     return n;
+}
+#endif
+
+/** The timer thread that the editor's windows start, once it runs. */
+bool timerThreadStarted (int threadsBefore)
+{
+#if JUCE_WINDOWS
+    return threadCount() > threadsBefore;
+#else
+    juce::ignoreUnused (threadsBefore);
+    return threadNames().contains ("JUCE Timer");
+#endif
 }
 
 /** Everything drawn for one run. */
@@ -372,9 +408,15 @@ juce::String brokenInvariants (Desk& desk, bool success, int violationsBefore, i
         broken.add ("the upload still runs");
 
     // A thread that has returned may take a moment to be gone from the process.
+#if JUCE_WINDOWS
+    // Windows (and Wine) start pool threads of their own now and then, which nothing
+    // tells apart from ours: threads are counted on Linux only.
+    juce::ignoreUnused (threadsBefore);
+#else
     if (! waitUntil ([&] { return threadCount() <= threadsBefore; }, 3000))
         broken.add ("threads left running: " + juce::String (threadCount() - threadsBefore) + " ("
                     + threadNames().joinIntoString (", ") + ")");
+#endif
 
     return broken.joinIntoString ("\n");
 }
@@ -487,7 +529,8 @@ TEST (UpdateSoak, EditorPath)
     // The timer thread that the editor's windows start stays for good: start it first.
     // It starts from the message loop, once a timer is asked for.
     struct Nothing final : juce::Timer { void timerCallback() override {} } nothing;
+    const int threadsBefore = threadCount();
     nothing.startTimer (1000);
-    ASSERT_TRUE (waitUntil ([] { return threadNames().contains ("JUCE Timer"); }, 5000));
+    ASSERT_TRUE (waitUntil ([&] { return timerThreadStarted (threadsBefore); }, 5000));
     soak (Path::editor, 12);
 }

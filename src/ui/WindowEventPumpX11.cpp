@@ -1,10 +1,11 @@
+// X11 (Linux): events that Xlib already queued, handed to JUCE.
+
 #include "WindowEventPump.h"
 
-#if JUCE_LINUX
- #include <juce_events/native/juce_linux_EventLoopInternal.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 
- #include <sys/socket.h>
- #include <sys/un.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace
 {
@@ -29,15 +30,12 @@ int findDisplayConnection()
     return -1;
 }
 } // namespace
-#endif
 
 WindowEventPump::WindowEventPump()
 {
-   #if JUCE_LINUX
     displayFd = findDisplayConnection();
     if (displayFd >= 0)
         startTimer (50);
-   #endif
 }
 
 WindowEventPump::~WindowEventPump()
@@ -47,8 +45,6 @@ WindowEventPump::~WindowEventPump()
 
 void WindowEventPump::timerCallback()
 {
-   #if JUCE_LINUX
     // The callback reads only what is already queued and returns at once otherwise.
     juce::LinuxEventLoopInternal::invokeEventLoopCallbackForFd (displayFd);
-   #endif
 }

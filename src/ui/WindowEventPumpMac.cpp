@@ -1,0 +1,10 @@
+// macOS: nothing waits; the system delivers events and repaints itself. Not built on
+// the project's machines (no SDK there).
+
+#include "WindowEventPump.h"
+
+WindowEventPump::WindowEventPump() {}
+
+WindowEventPump::~WindowEventPump() {}
+
+void WindowEventPump::timerCallback() {}
