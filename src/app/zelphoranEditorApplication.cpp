@@ -11,7 +11,7 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
@@ -24,8 +24,6 @@ namespace
 const char* const applicationName = "Zelphoran Connection";
 juce::File firmwareFileForTesting;
 juce::File programFolderForTesting;
-
-constexpr juce::uint32 keepAliveLimitMs = 300;
 } // namespace
 
 const char* const zelphoranEditorApplication::firmwareFileName = FirmwareLocation::fileName;
@@ -150,8 +148,8 @@ void zelphoranEditorApplication::finishQuit()
 void zelphoranEditorApplication::connectHardware()
 {
     disconnectHardware();
-    HWDetector::setLookedAfterFamily (IdentityCodes::family1, IdentityCodes::family2);
-    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::firmwareMember2);
+    HWDetector::setLookedAfterFamily (WireFormat::family1, WireFormat::family2);
+    HWDetector::setLookedAfterMember (WireFormat::member1, WireFormat::firmwareMember2);
 
     while (! mConnected && ! QuitRequest::isPending())
     {
@@ -315,7 +313,7 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
 
     // A setting that the MIDI layer could not send (the instrument's port is gone) is
     // a vanished instrument as much as a silent one.
-    bool gone = elapsed > keepAliveLimitMs;
+    bool gone = elapsed > WireFormat::editorSilenceMs;
     if (! gone)
     {
         auto* setting = SettingTable::byActionMessage (message);

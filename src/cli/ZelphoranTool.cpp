@@ -16,6 +16,7 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
+#include "protocol/WireFormat.h"
 
 #include <cerrno>
 #include <cmath>
@@ -908,7 +909,7 @@ int Tool::monitor (const juce::StringArray&)
     {
         juce::Thread::sleep (50);
         const auto last = lastActiveSense.load();
-        const bool now = last != 0 && juce::Time::getMillisecondCounter() - last < 1000;
+        const bool now = last != 0 && juce::Time::getMillisecondCounter() - last < WireFormat::monitorSilenceMs;
         if (now != sensing)
         {
             sensing = now;

@@ -1,7 +1,7 @@
 #include "HWDetector.h"
 
 #include "HWDetectorSearch.h"
-#include "IdentityCodes.h"
+#include "WireFormat.h"
 #include "midi/MidiService.h"
 #include "platform/QuitRequest.h"
 
@@ -47,8 +47,8 @@ void HWDetector::sendIdRequest (MidiOutputPort* output)
         return;
 
     // Universal Non-Real-Time, to every device (7F), General Information, Identity Request.
-    using namespace IdentityCodes;
-    const unsigned char request[] = { 0xf0, universalNonRealTime, allDevices, generalInformation, identityRequest, 0xf7 };
+    using namespace WireFormat;
+    const unsigned char request[] = { sysexStart, universalNonRealTime, allDevices, generalInformation, identityRequest, sysexEnd };
     output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request), 0.0));
 }
 
