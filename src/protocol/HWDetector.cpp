@@ -61,27 +61,6 @@ void HWDetector::noteFoundNames (const Search& search, juce::String& inputName, 
     }
 }
 
-bool HWDetector::searchHardware (ProgressObserver& observer,
-                                 MidiInputPortCallback* callback,
-                                 std::unique_ptr<MidiInputPort>* input,
-                                 std::unique_ptr<MidiOutputPort>* output)
-{
-    // The names that the search saw at the instrument's device indexes.
-    juce::String foundInputName, foundOutputName;
-    const juce::ScopedLock sl (mutex);
-
-    mFound = false;
-
-    if (! QuitRequest::isPending() && ! observer.shouldStop())
-    {
-        Search search;
-        search.run (observer);
-        noteFoundNames (search, foundInputName, foundOutputName);
-    } // the search's inputs are stopped and closed here, before the instrument's are reopened
-
-    return openFoundPorts (foundInputName, foundOutputName, callback, input, output);
-}
-
 bool HWDetector::openFoundPorts (const juce::String& foundInputName, const juce::String& foundOutputName,
                                  MidiInputPortCallback* callback,
                                  std::unique_ptr<MidiInputPort>* input,
