@@ -50,10 +50,9 @@ namespace ZelphoranTool
                                 const std::vector<unsigned char>& wanted, const juce::String& action);
 
         // ToolUpdate.cpp
+        class UpdateFront;
         int runUpdate (const juce::StringArray& arguments, juce::var& result);
         int updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& file, double progress);
-        int waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, const juce::File& saved,
-                            juce::var& result);
 
         void print (const juce::var& document);
 

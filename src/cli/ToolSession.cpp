@@ -1,5 +1,7 @@
 #include "Tool.h"
 
+#include "firmware/SettingsKeepingUpdate.h"
+
 namespace ZelphoranTool
 {
 std::vector<const SettingInfo*> allSettings()
@@ -56,22 +58,13 @@ int Tool::find (Session& session, Want want, bool changesSomething)
 
 bool Tool::readSettings (Session& session, const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values)
 {
-    values.clear();
-    for (auto* s : settings)
-    {
-        unsigned char value = 0;
-        if (QuitRequest::isPending())
-            return false;
-        if (! s->get (session.output.get(), &value))
-        {
-            context.err (juce::String ("zelphoran: the Zelphoran did not answer when asked for ") + s->name + "\n");
-            return false;
-        }
-        values.push_back (value);
-    }
-    return true;
+    const SettingInfo* missing = nullptr;
+    if (SettingsKeepingUpdate::read ([&session] { return session.output.get(); }, settings, values, missing))
+        return true;
+    if (missing != nullptr)
+        context.err (juce::String ("zelphoran: the Zelphoran did not answer when asked for ") + missing->name + "\n");
+    return false;
 }
-
 
 int Tool::readFromInstrument (const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values)
 {

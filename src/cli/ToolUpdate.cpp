@@ -7,6 +7,7 @@
 #include "container/FirmwareKey.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/SettingsBackup.h"
+#include "firmware/SettingsKeepingUpdate.h"
 
 namespace
 {
@@ -39,6 +40,189 @@ juce::String versionInFileName (const juce::String& name)
             return {};
     return tail;
 }
+
+/** The update that keeps the settings on a terminal: the versions on one line and a
+    question before anything is sent, a line for each step, the wait for the restart,
+    and the settings that the new firmware changed put back without a question and
+    read once more. With --json the result document is built beside the words. */
+class Tool::UpdateFront final : public SettingsKeepingUpdate::Front
+{
+public:
+    UpdateFront (Tool& t, Session& s, const juce::File& f, const juce::String& name, juce::int64 bytes, juce::var& r)
+        : tool (t), context (t.context), session (s), file (f), shownName (name),
+          fileVersion (versionInFileName (f.getFileName())), payloadBytes (bytes), result (r)
+    {
+    }
+
+    MidiOutputPort* output() override { return session.output.get(); }
+
+    bool confirm() override
+    {
+        // What is about to happen, on one line, before anything is sent.
+        const auto& found = session.found;
+        const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.versionText();
+        const auto to = fileVersion.isNotEmpty() ? fileVersion : juce::String ("the file's firmware");
+        context.out ("Zelphoran on \"" + found.outputName + "\": firmware " + from + " -> " + to + " (" + shownName + ")\n");
+
+        if (! found.inLoader && fileVersion.isNotEmpty() && compareVersions (fileVersion, found.versionText()) <= 0
+            && ! tool.options.force)
+            return stop (tool.bad ("the Zelphoran already runs firmware " + found.versionText() + ", and the file holds "
+                                   + (compareVersions (fileVersion, found.versionText()) == 0 ? "the same" : "an older one")
+                                   + ": add --force to install it all the same"));
+
+        if (tool.options.yes)
+            return true;
+
+        if (! context.inputIsTerminal || ! context.readLine)
+            return stop (tool.bad ("an update asks before it starts: add --yes to update without a question"));
+        context.out ("Update " + from + " -> " + to + "? [y/N] ");
+        const auto answer = context.readLine().trim();
+        if (QuitRequest::isPending())
+        {
+            HWUpdater::Outcome notStarted;
+            notStarted.ending = HWUpdater::Outcome::Ending::interrupted;
+            context.out ("\n");
+            return stop (tool.updateOutcome (notStarted, file, 0.0));
+        }
+        if (! (answer.equalsIgnoreCase ("y") || answer.equalsIgnoreCase ("yes")))
+        {
+            context.out ("Nothing was sent.\n");
+            return stop (done);
+        }
+        return true;
+    }
+
+    void notAnswered (const SettingInfo& setting) override
+    {
+        context.err (juce::String ("zelphoran: the Zelphoran did not answer when asked for ") + setting.name + "\n");
+    }
+
+    void saved (const juce::File& f) override
+    {
+        savedFile = f;
+        context.out ("Saved the nine settings to " + f.getFullPathName() + "\n");
+    }
+
+    bool goOnWithoutSettings (bool readFailed, const juce::String& error) override
+    {
+        if (readFailed)
+            return stop (tool.interruptedOr (failed));
+        return stop (tool.fail ("cannot save the settings before the update (" + error + "); nothing was sent"));
+    }
+
+    bool update() override
+    {
+        session.close();
+        auto firmware = file;
+        quiet = std::make_unique<SilentBoxes>();
+        ConsoleFront front (context, payloadBytes, tool.options.search);
+        const auto outcome = HWUpdater::runUpdate (&firmware, front);
+        if (outcome.completed())
+            return true;
+        return stop (tool.updateOutcome (outcome, file, front.lastProgress));
+    }
+
+    bool waitForFirmware() override
+    {
+        document = new juce::DynamicObject();
+        result = juce::var (document);
+        document->setProperty ("updated", true);
+
+        context.out ("The firmware was transferred whole. Restart the Zelphoran now (switch it off and on); "
+                     "waiting for it to come back (Ctrl-C stops waiting)...\n");
+
+        // Running its firmware again: the new version, and the settings as they are now.
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) restartWaitMs;
+        bool back = false;
+        while (! back && ! QuitRequest::isPending() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
+        {
+            QuickSearch search (tool.options.search);
+            for (auto& f : search.run ([] { return QuitRequest::isPending(); }))
+            {
+                if (! f.inLoader && QuickSearch::open (f, &session, &session.input, &session.output))
+                {
+                    session.found = f;
+                    back = true;
+                    break;
+                }
+            }
+            if (! back)
+                juce::Thread::sleep (100);
+        }
+
+        if (! back)
+        {
+            // Ctrl-C ends the wait, not the update: that is done.
+            if (QuitRequest::isPending())
+            {
+                context.out ("Stopped waiting: the update is complete. Once the Zelphoran is restarted, `zelphoran detect` "
+                             "shows its version"
+                             + (savedFile != juce::File() ? ", and `zelphoran restore " + savedFile.getFullPathName()
+                                                                + "` puts back the settings from before"
+                                                          : juce::String())
+                             + ".\n");
+                return stop (done);
+            }
+            return stop (tool.fail ("the Zelphoran did not come back running its firmware within two minutes; once "
+                                    "restarted, `zelphoran detect` shows its version"));
+        }
+
+        const auto version = session.found.versionText();
+        document->setProperty ("firmware", version);
+        context.out ("The Zelphoran runs firmware " + version + ".\n");
+        if (fileVersion.isNotEmpty() && version != fileVersion)
+            context.err ("zelphoran: the Zelphoran reports firmware " + version + ", not the file's " + fileVersion + "\n");
+        return true;
+    }
+
+    bool putBack (const std::vector<SettingsKeepingUpdate::Change>& changes) override
+    {
+        juce::Array<juce::var> restored;
+        for (auto& c : changes)
+        {
+            restored.add (c.setting->name);
+            context.out (juce::String ("Putting back ") + c.setting->name + "=" + wordOf (*c.setting, c.before)
+                         + " (the new firmware set " + wordOf (*c.setting, c.now) + ")\n");
+        }
+        document->setProperty ("settingsPutBack", restored);
+
+        if (changes.empty())
+            context.out ("The nine settings are as they were.\n");
+        return true;
+    }
+
+    bool checksPutBack() const override { return true; }
+
+    void notTaken (const std::vector<SettingsKeepingUpdate::Change>& stayed) override
+    {
+        for (auto& c : stayed)
+            context.err (juce::String ("zelphoran: ") + c.setting->name + " stayed " + wordOf (*c.setting, c.now)
+                         + "; the saved settings can be sent with `zelphoran restore`\n");
+    }
+
+    /** The exit status of a step that stopped the update. */
+    int status = done;
+
+private:
+    bool stop (int statusToGive)
+    {
+        status = statusToGive;
+        return false;
+    }
+
+    Tool& tool;
+    Context& context;
+    Session& session;
+    const juce::File file;
+    const juce::String shownName, fileVersion;
+    const juce::int64 payloadBytes;
+    juce::var& result;
+    juce::File savedFile;
+    juce::DynamicObject* document = nullptr;
+    std::unique_ptr<SilentBoxes> quiet;   // from the upload on, as long as the update runs
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateFront)
+};
 
 int Tool::update (const juce::StringArray& arguments)
 {
@@ -108,72 +292,35 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
         }
         payloadBytes = stream != nullptr ? stream->getTotalLength() : 0;
     }
-    const auto fileVersion = versionInFileName (file.getFileName());
 
     context.out ("Looking for the Zelphoran...\n");
     Session session;
     if (const int status = find (session, Want::any, true); status != done)
         return status;
-    const auto found = session.found;
-
-    // What is about to happen, on one line, before anything is sent.
-    const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.versionText();
-    const auto to = fileVersion.isNotEmpty() ? fileVersion : juce::String ("the file's firmware");
-    context.out ("Zelphoran on \"" + found.outputName + "\": firmware " + from + " -> " + to + " (" + shownName + ")\n");
-
-    if (! found.inLoader && fileVersion.isNotEmpty() && compareVersions (fileVersion, found.versionText()) <= 0
-        && ! options.force)
-        return bad ("the Zelphoran already runs firmware " + found.versionText() + ", and the file holds "
-                    + (compareVersions (fileVersion, found.versionText()) == 0 ? "the same" : "an older one")
-                    + ": add --force to install it all the same");
-
-    if (! options.yes)
-    {
-        if (! context.inputIsTerminal || ! context.readLine)
-            return bad ("an update asks before it starts: add --yes to update without a question");
-        context.out ("Update " + from + " -> " + to + "? [y/N] ");
-        const auto answer = context.readLine().trim();
-        if (QuitRequest::isPending())
-        {
-            HWUpdater::Outcome notStarted;
-            notStarted.ending = HWUpdater::Outcome::Ending::interrupted;
-            context.out ("\n");
-            return updateOutcome (notStarted, file, 0.0);
-        }
-        if (! (answer.equalsIgnoreCase ("y") || answer.equalsIgnoreCase ("yes")))
-        {
-            context.out ("Nothing was sent.\n");
-            return done;
-        }
-    }
 
     // The settings survive: saved before the restart, put back after it where the new
     // firmware changed them.
-    std::vector<unsigned char> before;
-    juce::File saved;
-    if (! found.inLoader)
+    using Result = SettingsKeepingUpdate::Result;
+    UpdateFront front (*this, session, file, shownName, payloadBytes, result);
+    const auto backups = context.backupFolder == juce::File() ? SettingsBackup::defaultFolder() : context.backupFolder;
+    switch (SettingsKeepingUpdate::run (front, ! session.found.inLoader, backups))
     {
-        const auto all = allSettings();
-        if (! readSettings (session, all, before))
+        case Result::declined:
+        case Result::settingsNotKept:
+        case Result::updateFailed:
+        case Result::notBack:
+            return front.status;
+        case Result::settingsNotRead:
             return interruptedOr (failed);
-        juce::String error;
-        saved = SettingsBackup::save (before, context.backupFolder == juce::File() ? SettingsBackup::defaultFolder()
-                                                                                   : context.backupFolder, error);
-        if (saved == juce::File())
-            return fail ("cannot save the settings before the update (" + error + "); nothing was sent");
-        context.out ("Saved the nine settings to " + saved.getFullPathName() + "\n");
+        case Result::notTaken:
+            return failed;
+        case Result::nothingKept:
+        case Result::unchanged:
+        case Result::notPutBack:
+        case Result::putBack:
+            break;
     }
-    session.close();
-
-    auto firmware = file;
-    const SilentBoxes quiet;
-    ConsoleFront front (context, payloadBytes, options.search);
-    const auto outcome = HWUpdater::runUpdate (&firmware, front);
-
-    if (! outcome.completed())
-        return updateOutcome (outcome, file, front.lastProgress);
-
-    return waitForRestart (fileVersion, before, saved, result);
+    return done;
 }
 
 int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& file, double progress)
@@ -228,103 +375,4 @@ int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& fi
     return interrupted;
 }
 
-int Tool::waitForRestart (const juce::String& fileVersion, const std::vector<unsigned char>& before, const juce::File& saved,
-                          juce::var& result)
-{
-    auto* document = new juce::DynamicObject();
-    result = juce::var (document);
-    document->setProperty ("updated", true);
-
-    context.out ("The firmware was transferred whole. Restart the Zelphoran now (switch it off and on); "
-                 "waiting for it to come back (Ctrl-C stops waiting)...\n");
-
-    // Running its firmware again: the new version, and the settings as they are now.
-    Session session;
-    QuickSearch::Options searchOptions = options.search;
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) restartWaitMs;
-    bool back = false;
-    while (! back && ! QuitRequest::isPending() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
-    {
-        QuickSearch search (searchOptions);
-        for (auto& f : search.run ([] { return QuitRequest::isPending(); }))
-        {
-            if (! f.inLoader && QuickSearch::open (f, &session, &session.input, &session.output))
-            {
-                session.found = f;
-                back = true;
-                break;
-            }
-        }
-        if (! back)
-            juce::Thread::sleep (100);
-    }
-
-    if (! back)
-    {
-        // Ctrl-C ends the wait, not the update: that is done.
-        if (QuitRequest::isPending())
-        {
-            context.out ("Stopped waiting: the update is complete. Once the Zelphoran is restarted, `zelphoran detect` "
-                         "shows its version"
-                         + (saved != juce::File() ? ", and `zelphoran restore " + saved.getFullPathName()
-                                                        + "` puts back the settings from before"
-                                                  : juce::String())
-                         + ".\n");
-            return done;
-        }
-        return fail ("the Zelphoran did not come back running its firmware within two minutes; once restarted, "
-                     "`zelphoran detect` shows its version");
-    }
-
-    const auto version = session.found.versionText();
-    document->setProperty ("firmware", version);
-    context.out ("The Zelphoran runs firmware " + version + ".\n");
-    if (fileVersion.isNotEmpty() && version != fileVersion)
-        context.err ("zelphoran: the Zelphoran reports firmware " + version + ", not the file's " + fileVersion + "\n");
-
-    if (before.empty())
-        return done;
-
-    const auto all = allSettings();
-    std::vector<unsigned char> now;
-    if (! readSettings (session, all, now))
-        return interruptedOr (failed);
-
-    std::vector<const SettingInfo*> changed;
-    std::vector<unsigned char> wanted;
-    juce::Array<juce::var> restored;
-    for (size_t i = 0; i < all.size(); ++i)
-    {
-        if (now[i] == before[i])
-            continue;
-        changed.push_back (all[i]);
-        wanted.push_back (before[i]);
-        restored.add (all[i]->name);
-        context.out (juce::String ("Putting back ") + all[i]->name + "=" + wordOf (*all[i], before[i]) + " (the new firmware set "
-                     + wordOf (*all[i], now[i]) + ")\n");
-        all[i]->set (session.output.get(), before[i]);
-    }
-    document->setProperty ("settingsPutBack", restored);
-
-    if (changed.empty())
-    {
-        context.out ("The nine settings are as they were.\n");
-        return done;
-    }
-
-    std::vector<unsigned char> after;
-    if (! readSettings (session, changed, after))
-        return interruptedOr (failed);
-    int notTaken = 0;
-    for (size_t i = 0; i < changed.size(); ++i)
-    {
-        if (after[i] != wanted[i])
-        {
-            ++notTaken;
-            context.err (juce::String ("zelphoran: ") + changed[i]->name + " stayed " + wordOf (*changed[i], after[i])
-                         + "; the saved settings can be sent with `zelphoran restore`\n");
-        }
-    }
-    return notTaken == 0 ? done : failed;
-}
 } // namespace ZelphoranTool
