@@ -50,8 +50,8 @@ public:
         the ports opened again under its indexes carry other names than the search saw
         there (a device was plugged in or out in between).
         Its body shows a window, so it lives with it: ui/HWDetectorDetectionWindow.cpp
-        (zelphoran_ui). The tool, which has no windows, runs its own quicker search
-        (cli/QuickSearch) and hands over its ports with openFoundPorts. */
+        (zelphoran_ui). The tool, which has no windows, runs a quicker search of its
+        own and hands its ports over with openFoundPorts. */
     static bool findHardware (MidiInputPortCallback* callback,
                               std::unique_ptr<MidiInputPort>* input,
                               std::unique_ptr<MidiOutputPort>* output);

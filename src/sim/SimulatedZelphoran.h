@@ -228,7 +228,7 @@ private:
     bool silent = false;
     int answersToDrop = 0;
     std::vector<unsigned char> ignoredRequests;
-    int activeSensingPeriodMs = 100;
+    int activeSensingPeriodMs = (int) WireFormat::activeSensingIntervalMs;
     double nextActiveSensing = 0;
 
     int rebootDelayMs = defaultRebootDelayMs;
