@@ -5,13 +5,14 @@
 #include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
+#include "firmware/SettingsKeepingUpdate.h"
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
@@ -25,7 +26,61 @@ const char* const applicationName = "Zelphoran Connection";
 juce::File firmwareFileForTesting;
 juce::File programFolderForTesting;
 
-constexpr juce::uint32 keepAliveLimitMs = 300;
+/** The update that keeps the settings behind the editor's windows: no question before
+    it (the update's own box shows the versions), the backup taken where it can be,
+    and the settings that the new firmware changed offered back in a box. */
+class EditorUpdateFront final : public SettingsKeepingUpdate::Front
+{
+public:
+    explicit EditorUpdateFront (zelphoranEditorApplication& a) : app (a) {}
+
+    MidiOutputPort* output() override { return app.mConnected ? app.mMidiOut.get() : nullptr; }
+    bool confirm() override { return true; }
+    void notAnswered (const SettingInfo&) override {}
+    void saved (const juce::File& file) override { backup = file; }
+
+    // The update is what was asked for: it goes on without the backup.
+    bool goOnWithoutSettings (bool, const juce::String&) override { return true; }
+
+    bool update() override
+    {
+        app.disconnectHardware();
+        auto file = zelphoranEditorApplication::getFirmwareFile();
+        if (file == juce::File())
+            file = zelphoranEditorApplication::askForFirmwareFile();
+        const bool updated = file != juce::File() && HWUpdater::Update (&file);
+        app.connectHardware();
+        return updated;
+    }
+
+    // connectHardware has searched until the instrument was found or the user gave up.
+    bool waitForFirmware() override { return app.mConnected; }
+
+    bool putBack (const std::vector<SettingsKeepingUpdate::Change>& changes) override
+    {
+        if (changes.empty())
+            return false;
+
+        juce::StringArray lines;
+        for (auto& c : changes)
+            lines.add (juce::String (c.setting->label) + ": " + c.setting->wordFor (c.before) + " -> "
+                       + c.setting->wordFor (c.now));
+
+        const auto text = "The new firmware changed " + juce::String (lines.size()) + (lines.size() == 1 ? " setting" : " settings")
+                          + ":\n" + lines.joinIntoString ("\n") + "\n\nPut back the settings from before the update?"
+                          + (backup != juce::File() ? "\n(They were saved in " + backup.getFullPathName() + ".)" : juce::String());
+        return DesktopServices::current().showOkCancelBox (MessageIcon::info, "Settings after the update", text);
+    }
+
+    bool checksPutBack() const override { return false; }
+    void notTaken (const std::vector<SettingsKeepingUpdate::Change>&) override {}
+
+private:
+    zelphoranEditorApplication& app;
+    juce::File backup;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorUpdateFront)
+};
 } // namespace
 
 const char* const zelphoranEditorApplication::firmwareFileName = FirmwareLocation::fileName;
@@ -155,8 +210,8 @@ void zelphoranEditorApplication::finishQuit()
 void zelphoranEditorApplication::connectHardware()
 {
     disconnectHardware();
-    HWDetector::setLookedAfterFamily (IdentityCodes::family1, IdentityCodes::family2);
-    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::firmwareMember2);
+    HWDetector::setLookedAfterFamily (WireFormat::family1, WireFormat::family2);
+    HWDetector::setLookedAfterMember (WireFormat::member1, WireFormat::firmwareMember2);
 
     while (! mConnected && ! QuitRequest::isPending())
     {
@@ -320,7 +375,7 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
 
     // A setting that the MIDI layer could not send (the instrument's port is gone) is
     // a vanished instrument as much as a silent one.
-    bool gone = elapsed > keepAliveLimitMs;
+    bool gone = elapsed > WireFormat::editorSilenceMs;
     if (! gone)
     {
         auto* setting = SettingTable::byActionMessage (message);
@@ -383,51 +438,6 @@ void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& fi
     firmwareFileForTesting = file;
 }
 
-bool zelphoranEditorApplication::readSettings (std::vector<unsigned char>& values)
-{
-    values.clear();
-    for (auto& s : SettingTable::all())
-    {
-        unsigned char value = 0;
-        if (! mConnected || QuitRequest::isPending() || ! s.get (mMidiOut.get(), &value))
-            return false;
-        values.push_back (value);
-    }
-    return true;
-}
-
-void zelphoranEditorApplication::offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup)
-{
-    std::vector<unsigned char> now;
-    if (! readSettings (now))
-        return;
-
-    juce::StringArray changes;
-    size_t i = 0;
-    for (auto& s : SettingTable::all())
-    {
-        if (now[i] != before[i])
-            changes.add (juce::String (s.label) + ": " + s.wordFor (before[i]) + " -> " + s.wordFor (now[i]));
-        ++i;
-    }
-    if (changes.isEmpty())
-        return;
-
-    const auto text = "The new firmware changed " + juce::String (changes.size()) + (changes.size() == 1 ? " setting" : " settings")
-                      + ":\n" + changes.joinIntoString ("\n") + "\n\nPut back the settings from before the update?"
-                      + (backup != juce::File() ? "\n(They were saved in " + backup.getFullPathName() + ".)" : juce::String());
-    if (! DesktopServices::current().showOkCancelBox (MessageIcon::info, "Settings after the update", text))
-        return;
-
-    i = 0;
-    for (auto& s : SettingTable::all())
-    {
-        if (now[i] != before[i] && mConnected)
-            s.set (mMidiOut.get(), before[i]);
-        ++i;
-    }
-}
-
 void zelphoranEditorApplication::setProgramFolderForTesting (const juce::File& folder)
 {
     programFolderForTesting = folder;
@@ -437,26 +447,11 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 {
     // The settings survive the update: read from the instrument and saved first, and
     // offered back once it runs its new firmware, which may have reset them.
-    std::vector<unsigned char> before;
-    juce::File backup;
-    juce::String unsaved;
-    if (mConnected && readSettings (before))
-        backup = SettingsBackup::save (before, SettingsBackup::defaultFolder(), unsaved);
-    else
-        before.clear();
-
-    disconnectHardware();
-    auto file = getFirmwareFile();
-    if (file == juce::File())
-        file = askForFirmwareFile();
-    const bool updated = file != juce::File() && HWUpdater::Update (&file);
-    connectHardware();
+    EditorUpdateFront front (*this);
+    SettingsKeepingUpdate::run (front, mConnected, SettingsBackup::defaultFolder());
 
     if (! mConnected)
         return;
-
-    if (updated && ! before.empty())
-        offerSettingsBack (before, backup);
 
     // The panel shows what the instrument holds, not what it showed before the update.
     updateInterface();

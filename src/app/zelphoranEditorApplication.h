@@ -87,11 +87,6 @@ public:
 private:
     class BusyScope;
 
-    /** The nine settings from the instrument, in the table's order; false if one is not answered. */
-    bool readSettings (std::vector<unsigned char>& values);
-    /** After an update: offers to put back the settings the new firmware changed. */
-    void offerSettingsBack (const std::vector<unsigned char>& before, const juce::File& backup);
-
     /** The folder that holds the program, where the firmware file is looked for first. */
     static juce::File programFolder();
 

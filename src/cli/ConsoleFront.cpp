@@ -2,6 +2,7 @@
 
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
+#include "protocol/WireFormat.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ bool ConsoleFront::findHardware (MidiInputPortCallback* callback, std::unique_pt
                                  std::unique_ptr<MidiOutputPort>* output)
 {
     // The update's steps say which mode they look for through the detector's member code.
-    const bool loader = HWDetector::mMember2 == 0x03;
+    const bool loader = HWDetector::mMember2 == WireFormat::loaderMember2;
 
     QuickSearch search (options);
     const auto found = search.run ([] { return QuitRequest::isPending(); });

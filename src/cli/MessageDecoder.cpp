@@ -1,6 +1,6 @@
 #include "MessageDecoder.h"
 
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 
 namespace
@@ -12,10 +12,10 @@ juce::String hex (const juce::uint8* data, int size)
 
 juce::String describeSysex (const juce::uint8* d, int n)
 {
-    if (IdentityCodes::isIdentityRequest (d, n))
+    if (WireFormat::isIdentityRequest (d, n))
         return "identity request";
 
-    if (n >= 15 && IdentityCodes::isIdentityReply (d, n))
+    if (n >= 15 && WireFormat::isIdentityReply (d, n))
     {
         // Three-byte maker IDs start with 00; the version is the last four bytes before F7.
         const int maker = d[5] == 0x00 ? 8 : 6;
@@ -27,16 +27,21 @@ juce::String describeSysex (const juce::uint8* d, int n)
         }
     }
 
-    if (n >= 10 && IdentityCodes::startsWithManufacturer (d, n) && d[4] == 0x04)
+    using namespace WireFormat;
+    if (n >= plainFrameOverhead && startsWithManufacturer (d, n) && d[4] == frameByte4)
     {
-        const auto counter = d[6], command = d[8];
+        const auto counter = d[counterPosition], command = d[commandPosition];
         const auto prefix = "Zelphoran frame " + hex (&counter, 1) + ": ";
+        const bool ours = d[5] == headerValue;
 
-        if (d[5] == 0x01 && n == 11)
+        if (ours && n == plainFrameOverhead + 1)
             if (auto* setting = SettingTable::bySetCommand (command))
-                return prefix + setting->name + " = " + (setting->takes (d[9]) ? setting->wordFor (d[9]) : juce::String (d[9]));
+            {
+                const auto value = d[payloadPosition];
+                return prefix + setting->name + " = " + (setting->takes (value) ? setting->wordFor (value) : juce::String (value));
+            }
 
-        if (d[5] == 0x01 && n == 10 && command > 0)
+        if (ours && n == plainFrameOverhead && command > 0)
             if (auto* setting = SettingTable::bySetCommand ((juce::uint8) (command - 1)))
                 return prefix + "asks for " + setting->name;
 
@@ -54,7 +59,7 @@ juce::String MessageDecoder::describe (const juce::MidiMessage& message)
     if (data == nullptr || size <= 0)
         return "empty message";
 
-    if (message.isSysEx() && data[0] == 0xf0 && data[size - 1] == 0xf7)
+    if (message.isSysEx() && data[0] == WireFormat::sysexStart && data[size - 1] == WireFormat::sysexEnd)
         return describeSysex (data, size);
 
     if (message.isActiveSense())

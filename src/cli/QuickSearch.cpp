@@ -2,7 +2,7 @@
 
 #include "midi/MidiService.h"
 #include "protocol/HWDetector.h"
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/IdentityReply.h"
 
 namespace
@@ -50,7 +50,7 @@ void QuickSearch::handleIncomingMidiMessage (MidiInputPort* source, const juce::
 
     Answer answer;
     answer.source = source;
-    using namespace IdentityCodes;
+    using namespace WireFormat;
     auto reply = IdentityReply::read (data, size, family1, family2, member1, firmwareMember2);
     if (reply.kind != IdentityReply::Kind::match)
     {

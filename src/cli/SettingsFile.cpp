@@ -1,18 +1,17 @@
 #include "SettingsFile.h"
 
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/SysexBuilder.h"
 
 namespace
 {
-constexpr int frameLength = 11;
-const unsigned char header[] = { 0xf0, IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
-                                 IdentityCodes::manufacturer[2], 0x04, 0x01 };
+// A settings frame is a plain frame with one payload byte.
+constexpr int frameLength = WireFormat::plainFrameOverhead + 1;
 } // namespace
 
 std::vector<unsigned char> SettingsFile::makeFrame (const SettingInfo& setting, unsigned char value)
 {
-    const SysexBuilder frame (setting.setCommand, &value, 1, 0x01, false);
+    const SysexBuilder frame (setting.setCommand, &value, 1, WireFormat::headerValue, false);
     return { frame.mFrame, frame.mFrame + frame.mFrameLength };
 }
 
@@ -33,34 +32,36 @@ bool SettingsFile::parse (const juce::MemoryBlock& data, std::vector<Frame>& fra
     for (size_t start = 0; start < size;)
     {
         ++number;
-        if (bytes[start] != 0xf0)
+        if (bytes[start] != WireFormat::sysexStart)
             return fail (number, start, "does not start with F0");
 
         size_t end = start + 1;
-        while (end < size && bytes[end] != 0xf7 && bytes[end] != 0xf0)
+        while (end < size && bytes[end] != WireFormat::sysexEnd && bytes[end] != WireFormat::sysexStart)
             ++end;
-        if (end >= size || bytes[end] != 0xf7)
+        if (end >= size || bytes[end] != WireFormat::sysexEnd)
             return fail (number, start, "is truncated: no F7 before the next frame or the end of the file");
 
         const auto length = end + 1 - start;
         const auto* f = bytes + start;
 
-        if (length < 6 || ! std::equal (header + 1, header + 4, f + 1))
+        using namespace WireFormat;
+        if (length < 6 || ! startsWithManufacturer (f, (int) length))
             return fail (number, start, "is not the Zelphoran's (another maker's bytes)");
-        if (length != (size_t) frameLength || f[4] != header[4] || f[5] != header[5] || f[7] != 0x01)
+        if (length != (size_t) frameLength || ! hasFrameHeader (f, (int) length) || f[lengthPosition] != 1)
             return fail (number, start, "is not a settings frame of " + juce::String (frameLength) + " bytes");
 
-        auto* setting = SettingTable::bySetCommand (f[8]);
+        const auto command = f[commandPosition], value = f[payloadPosition];
+        auto* setting = SettingTable::bySetCommand (command);
         if (setting == nullptr)
-            return fail (number, start, "has command " + juce::String::toHexString (f[8]).paddedLeft ('0', 2).toUpperCase()
+            return fail (number, start, "has command " + juce::String::toHexString (command).paddedLeft ('0', 2).toUpperCase()
                                             + ", which sets none of the nine settings");
-        if (! setting->takes (f[9]))
-            return fail (number, start, juce::String ("gives ") + setting->name + " the value " + juce::String (f[9])
+        if (! setting->takes (value))
+            return fail (number, start, juce::String ("gives ") + setting->name + " the value " + juce::String (value)
                                             + ", which it does not take");
-        if ((f[6] & 0x80) != 0)
+        if (f[counterPosition] >= requestCounterRange)
             return fail (number, start, "has a request counter above 7F");
 
-        frames.push_back ({ setting, f[9], { f, f + length } });
+        frames.push_back ({ setting, value, { f, f + length } });
         start = end + 1;
     }
 

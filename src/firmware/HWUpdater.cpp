@@ -6,7 +6,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 
 #include <utility>
 
@@ -53,8 +53,8 @@ bool HWUpdater::prepareHardware()
         return false;
 
     auto& front = *mFront;
-    HWDetector::setLookedAfterFamily (IdentityCodes::family1, IdentityCodes::family2);
-    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::firmwareMember2);
+    HWDetector::setLookedAfterFamily (WireFormat::family1, WireFormat::family2);
+    HWDetector::setLookedAfterMember (WireFormat::member1, WireFormat::firmwareMember2);
 
     if (findInstrument (front))
     {
@@ -71,7 +71,7 @@ bool HWUpdater::prepareHardware()
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
             front.pause (settleMs);
-            HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::loaderMember2);
+            HWDetector::setLookedAfterMember (WireFormat::member1, WireFormat::loaderMember2);
 
             if (findInstrument (front))
             {
@@ -91,7 +91,7 @@ bool HWUpdater::prepareHardware()
     if (QuitRequest::isPending())
         return false;
 
-    HWDetector::setLookedAfterMember (IdentityCodes::member1, IdentityCodes::loaderMember2);
+    HWDetector::setLookedAfterMember (WireFormat::member1, WireFormat::loaderMember2);
     if (findInstrument (front))
     {
         mStage = Outcome::Stage::inLoader;

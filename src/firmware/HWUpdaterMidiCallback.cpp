@@ -1,10 +1,12 @@
 #include "HWUpdaterMidiCallback.h"
 
+#include "protocol/WireFormat.h"
+
 void HWUpdater::MidiCallback::handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage& message)
 {
-    constexpr int commandByte = 8;
-    constexpr juce::uint8 commandAcknowledge = 0x04;
+    using WireFormat::commandPosition;
 
-    if (message.getRawDataSize() > commandByte && message.getRawData()[commandByte] == commandAcknowledge)
+    if (message.getRawDataSize() > commandPosition
+        && message.getRawData()[commandPosition] == WireFormat::Loader::acknowledge)
         mUpdater.AckReceived (message);
 }

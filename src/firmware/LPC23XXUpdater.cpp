@@ -3,19 +3,12 @@
 #include "platform/QuitRequest.h"
 
 #include "protocol/SysexData.h"
+#include "protocol/WireFormat.h"
 
 namespace
 {
-constexpr unsigned char commandReboot = 0x00;
-constexpr unsigned char commandStart = 0x01;
-constexpr unsigned char commandEnd = 0x02;
-constexpr unsigned char commandData = 0x03;
-constexpr unsigned char headerValue = 0x01;
-
-constexpr juce::uint8 statusAccepted = 0x00;
-constexpr juce::uint8 statusAcceptedEmpty = 0xfd;
-constexpr juce::uint8 statusRejected = 0xfe;
-constexpr juce::uint8 statusRejectedToo = 0xff;
+using WireFormat::headerValue;
+namespace Loader = WireFormat::Loader;
 
 constexpr int maxWaitStepMs = 200;
 }
@@ -130,23 +123,24 @@ bool LPC23XXUpdater::readAcknowledgement (const juce::MidiMessage& message, int 
     // Anything longer than a frame, or too short to hold the counter, the length and
     // the command, cannot be an acknowledgement.
     SysexData data;
-    if (! data.fill (message) || data.mFrameLength < 9)
+    using namespace WireFormat;
+    if (! data.fill (message) || data.mFrameLength <= commandPosition)
         return false;
 
-    if (data.mFrame[6] != expectedCounter)
+    if (data.mFrame[counterPosition] != expectedCounter)
         return false;
 
-    int length = data.mFrame[7];
+    int length = data.mFrame[lengthPosition];
     if (length > packetSize)
         return false;
 
-    status = statusAcceptedEmpty;
+    status = Loader::acceptedEmpty;
     if (length != 0)
     {
         // The decoder's result is not consulted: a packed length that does not fit
         // leaves the cleared buffer (status 00), a bad checksum still gives its byte.
         unsigned char decoded[packetSize];
-        data.DecodeData (decoded, length, 9, data.mFrameLength - 11);
+        data.DecodeData (decoded, length, checksumPosition, data.mFrameLength - packedFrameOverhead);
         status = decoded[0];
     }
     return true;
@@ -158,7 +152,7 @@ bool LPC23XXUpdater::Reboot (MidiOutputPort* output)
         return false;
 
     SysexBuilder::static_request_counter = 0;
-    const SysexBuilder frame (commandReboot, nullptr, 0, headerValue, false);
+    const SysexBuilder frame (Loader::reboot, nullptr, 0, headerValue, false);
     // Nothing to wait for when the message did not leave: the instrument is gone.
     if (! output->sendMessageNow (frame.toMidiMessage()))
         return false;
@@ -239,7 +233,7 @@ void LPC23XXUpdater::HandleAck()
     if (mAckCounter.load (std::memory_order_relaxed) != mExpectedCounter.load (std::memory_order_relaxed))
         return;
 
-    if (status == statusAccepted || status == statusAcceptedEmpty)
+    if (status == Loader::accepted || status == Loader::acceptedEmpty)
     {
         mRejectionsInARow = 0;
         if (mPacketsLeft.load (std::memory_order_relaxed) > 0)
@@ -247,7 +241,7 @@ void LPC23XXUpdater::HandleAck()
         else
             SendEndOfUpdateMsg();
     }
-    else if (status == statusRejected || status == statusRejectedToo)
+    else if (status == Loader::rejected || status == Loader::rejectedToo)
     {
         if (++mRejectionsInARow >= maxRejectionsInARow)
             giveUp();
@@ -282,7 +276,7 @@ void LPC23XXUpdater::SendNextPacket()
 
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();
-    mLastPacket = std::make_unique<SysexBuilder> (commandData, buffer, (unsigned char) length, headerValue, true);
+    mLastPacket = std::make_unique<SysexBuilder> (Loader::data, buffer, (unsigned char) length, headerValue, true);
     if (send (*mLastPacket))
         mPacketsLeft.fetch_sub (1, std::memory_order_relaxed);
 }
@@ -300,7 +294,7 @@ void LPC23XXUpdater::SendEndOfUpdateMsg()
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();
 
-    const SysexBuilder frame (commandEnd, nullptr, 0, headerValue, false);
+    const SysexBuilder frame (Loader::end, nullptr, 0, headerValue, false);
     if (! send (frame))
         return;
     mCompleted.store (true, std::memory_order_release);
@@ -313,7 +307,7 @@ void LPC23XXUpdater::SendStartMsg()
     // sent again after a rejection.
     SysexBuilder::static_request_counter = 0;
     mExpectedCounter.store (0, std::memory_order_release);
-    const SysexBuilder frame (commandStart, nullptr, 0, headerValue, false);
+    const SysexBuilder frame (Loader::start, nullptr, 0, headerValue, false);
     send (frame);
 }
 

@@ -3,6 +3,7 @@
 #include "FirmwareLocation.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SysexBuilder.h"
+#include "protocol/WireFormat.h"
 
 juce::File SettingsBackup::defaultFolder()
 {
@@ -29,7 +30,7 @@ juce::File SettingsBackup::save (const std::vector<unsigned char>& values, const
     for (auto& s : SettingTable::all())
     {
         unsigned char value = values[i++];
-        const SysexBuilder frame (s.setCommand, &value, 1, 0x01, false);
+        const SysexBuilder frame (s.setCommand, &value, 1, WireFormat::headerValue, false);
         data.append (frame.mFrame, (size_t) frame.mFrameLength);
     }
 

@@ -1,7 +1,7 @@
 #include "HWDetector.h"
 
 #include "HWDetectorSearch.h"
-#include "IdentityCodes.h"
+#include "WireFormat.h"
 #include "midi/MidiService.h"
 #include "platform/QuitRequest.h"
 
@@ -47,8 +47,8 @@ void HWDetector::sendIdRequest (MidiOutputPort* output)
         return;
 
     // Universal Non-Real-Time, to every device (7F), General Information, Identity Request.
-    using namespace IdentityCodes;
-    const unsigned char request[] = { 0xf0, universalNonRealTime, allDevices, generalInformation, identityRequest, 0xf7 };
+    using namespace WireFormat;
+    const unsigned char request[] = { sysexStart, universalNonRealTime, allDevices, generalInformation, identityRequest, sysexEnd };
     output->sendMessageNow (juce::MidiMessage (request, (int) sizeof (request), 0.0));
 }
 
@@ -59,27 +59,6 @@ void HWDetector::noteFoundNames (const Search& search, juce::String& inputName, 
         inputName = search.getInputNames()[mFoundIn];
         outputName = search.getOutputNames()[mFoundOut];
     }
-}
-
-bool HWDetector::searchHardware (ProgressObserver& observer,
-                                 MidiInputPortCallback* callback,
-                                 std::unique_ptr<MidiInputPort>* input,
-                                 std::unique_ptr<MidiOutputPort>* output)
-{
-    // The names that the search saw at the instrument's device indexes.
-    juce::String foundInputName, foundOutputName;
-    const juce::ScopedLock sl (mutex);
-
-    mFound = false;
-
-    if (! QuitRequest::isPending() && ! observer.shouldStop())
-    {
-        Search search;
-        search.run (observer);
-        noteFoundNames (search, foundInputName, foundOutputName);
-    } // the search's inputs are stopped and closed here, before the instrument's are reopened
-
-    return openFoundPorts (foundInputName, foundOutputName, callback, input, output);
 }
 
 bool HWDetector::openFoundPorts (const juce::String& foundInputName, const juce::String& foundOutputName,

@@ -3,7 +3,6 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
-#include "platform/ProgressObserver.h"
 
 #include <atomic>
 #include <memory>
@@ -51,18 +50,11 @@ public:
         the ports opened again under its indexes carry other names than the search saw
         there (a device was plugged in or out in between).
         Its body shows a window, so it lives with it: ui/HWDetectorDetectionWindow.cpp
-        (zelphoran_ui). A program without windows calls searchHardware. */
+        (zelphoran_ui). The tool, which has no windows, runs a quicker search of its
+        own and hands its ports over with openFoundPorts. */
     static bool findHardware (MidiInputPortCallback* callback,
                               std::unique_ptr<MidiInputPort>* input,
                               std::unique_ptr<MidiOutputPort>* output);
-
-    /** The same search with no window, for a program without one: it runs on the
-        calling thread, tells its progress to the observer and stops at its next look
-        when the observer asks. The result is as findHardware's. */
-    static bool searchHardware (ProgressObserver& observer,
-                                MidiInputPortCallback* callback,
-                                std::unique_ptr<MidiInputPort>* input,
-                                std::unique_ptr<MidiOutputPort>* output);
 
     /** After a search: the names of the found ports in the device lists it saw. */
     static void noteFoundNames (const Search& search, juce::String& inputName, juce::String& outputName);

@@ -1,6 +1,7 @@
 #include "HWMessages.h"
 
 #include "SettingTable.h"
+#include "WireFormat.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,7 +42,7 @@ bool HWMessages::sendSetting (MidiOutputPort* output, unsigned char command, uns
     if (output == nullptr)
         return false;
 
-    SysexBuilder frame (command, &value, 1, 0x01, false);
+    SysexBuilder frame (command, &value, 1, WireFormat::headerValue, false);
     return output->sendMessageNow (frame.toMidiMessage());
 }
 
@@ -52,7 +53,7 @@ bool HWMessages::requestSetting (MidiOutputPort* output, unsigned char setComman
     if (output == nullptr)
         return false;
 
-    SysexBuilder frame ((unsigned char) (setCommand + 1), nullptr, 0, 0x01, false);
+    SysexBuilder frame ((unsigned char) (setCommand + 1), nullptr, 0, WireFormat::headerValue, false);
     return SndSysexAndWaitNotEncMsg (output, &frame, setCommand, value);
 }
 
@@ -128,15 +129,16 @@ void HWMessages::midiReceived (const juce::MidiMessage& message)
     const auto* data = message.getRawData();
     const int size = message.getRawDataSize();
 
-    // Bytes 8 and 9 must both lie before the message's F7.
-    for (int i = 1; i < juce::jmin (size, 10); ++i)
-        if (data[i] == 0xf7)
+    // The command and the value must both lie before the message's F7.
+    using WireFormat::commandPosition, WireFormat::payloadPosition;
+    for (int i = 1; i < juce::jmin (size, payloadPosition + 1); ++i)
+        if (data[i] == WireFormat::sysexEnd)
             return;
 
-    if (size < 10 || data[8] != mWaitedSysexCommand.load (std::memory_order_relaxed))
+    if (size <= payloadPosition || data[commandPosition] != mWaitedSysexCommand.load (std::memory_order_relaxed))
         return;
 
-    mResponse.store (data[9], std::memory_order_relaxed);
+    mResponse.store (data[payloadPosition], std::memory_order_relaxed);
     mWaitResponse.store (false, std::memory_order_release);
     mAnswerArrived.signal();
 }

@@ -1,6 +1,6 @@
 #include "IdentityReply.h"
 
-#include "IdentityCodes.h"
+#include "WireFormat.h"
 
 namespace
 {
@@ -9,7 +9,7 @@ namespace
 int endOfSysEx (const juce::uint8* data, int size)
 {
     for (int i = 1; i < size; ++i)
-        if (data[i] == 0xf7)
+        if (data[i] == WireFormat::sysexEnd)
             return i;
     return size;
 }
@@ -25,7 +25,7 @@ IdentityReply IdentityReply::read (const juce::uint8* data, int size, unsigned c
     IdentityReply reply;
 
     // F0 7E dd 06 02: a General Information Identity Reply.
-    if (data == nullptr || size <= 4 || data[0] != 0xf0 || data[4] != IdentityCodes::identityReply)
+    if (data == nullptr || size <= 4 || data[0] != WireFormat::sysexStart || data[4] != WireFormat::identityReply)
         return reply;
 
     const int end = endOfSysEx (data, size);
@@ -33,8 +33,8 @@ IdentityReply IdentityReply::read (const juce::uint8* data, int size, unsigned c
     // The codes we look for, compared only as far as the reply holds them. Most makers
     // have a one-byte manufacturer ID, and their 15-byte replies differ from ours within
     // the bytes they have: such a port is given up at once instead of being left to time out.
-    const unsigned char wanted[] = { IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
-                                     IdentityCodes::manufacturer[2], family1, family2, member1, member2 };
+    const unsigned char wanted[] = { WireFormat::manufacturer[0], WireFormat::manufacturer[1],
+                                     WireFormat::manufacturer[2], family1, family2, member1, member2 };
     bool differs = false;
     for (int i = firstCodeByte; i < end && i < firstCodeByte + (int) sizeof (wanted); ++i)
         differs = differs || data[i] != wanted[i - firstCodeByte];

@@ -1,7 +1,7 @@
 #include "SysexBuilder.h"
 
-#include "IdentityCodes.h"
 #include "SysexPacking.h"
+#include "WireFormat.h"
 
 #include <cstring>
 
@@ -11,7 +11,7 @@ SysexBuilder::SysexBuilder (unsigned char command, void* payload, unsigned char 
                             unsigned char headerValue, bool packed)
     : mFrameLength (0)
 {
-    build (command, payload, length, 0x04, headerValue, packed);
+    build (command, payload, length, WireFormat::frameByte4, headerValue, packed);
 }
 
 void SysexBuilder::build (unsigned char command, void* payload, unsigned char length,
@@ -22,19 +22,35 @@ void SysexBuilder::build (unsigned char command, void* payload, unsigned char le
         return;
 
     const int counter = static_request_counter;
-    static_request_counter = (counter + 1) % 128;
+    static_request_counter = (counter + 1) % WireFormat::requestCounterRange;
+    write ((unsigned char) counter, command, payload, length, byte4, byte5, packed);
+}
 
-    const unsigned char header[] = { 0xf0, IdentityCodes::manufacturer[0], IdentityCodes::manufacturer[1],
-                                     IdentityCodes::manufacturer[2], byte4, byte5, (unsigned char) counter,
-                                     length, command };
+void SysexBuilder::buildAnswer (unsigned char counter, unsigned char command, const void* payload,
+                                unsigned char length, bool packed)
+{
+    mFrameLength = 0;
+    if (length > (packed ? maxPackedPayload : maxPlainPayload) || (length > 0 && payload == nullptr))
+        return;
+
+    write (counter, command, payload, length, WireFormat::frameByte4, WireFormat::headerValue, packed);
+}
+
+void SysexBuilder::write (unsigned char counter, unsigned char command, const void* payload, unsigned char length,
+                          unsigned char byte4, unsigned char byte5, bool packed)
+{
+    using namespace WireFormat;
+    const unsigned char header[] = { sysexStart, manufacturer[0], manufacturer[1], manufacturer[2],
+                                     byte4, byte5, counter, length, command };
+    static_assert (sizeof (header) == payloadPosition, "the header ends where the payload starts");
     std::memcpy (mFrame, header, sizeof (header));
     mFrameLength = (int) sizeof (header);
 
     if (packed)
     {
-        int room = maxFrameLength - 11;
+        int room = maxFrameLength - packedFrameOverhead;
         SysexDataDebiteur (static_cast<const unsigned char*> (payload), length,
-                           mFrame + 10, &room, mFrame + 9);
+                           mFrame + packedPosition, &room, mFrame + checksumPosition);
         mFrameLength += room + 1;
     }
     else if (length > 0)
@@ -43,7 +59,7 @@ void SysexBuilder::build (unsigned char command, void* payload, unsigned char le
         mFrameLength += length;
     }
 
-    mFrame[mFrameLength++] = 0xf7;
+    mFrame[mFrameLength++] = sysexEnd;
 }
 
 juce::MidiMessage SysexBuilder::toMidiMessage() const

@@ -17,7 +17,9 @@ public:
     static constexpr int maxPlainPayload = 38;
     static constexpr int maxPackedPayload = 28;
 
-    /** Builds a frame with 04 in byte 4 and headerValue in byte 5. */
+    /** Builds a frame with 04 in byte 4 and headerValue in byte 5 (WireFormat). */
+    SysexBuilder() = default;
+
     SysexBuilder (unsigned char command, void* payload, unsigned char length,
                   unsigned char headerValue, bool packed);
 
@@ -26,12 +28,23 @@ public:
     void build (unsigned char command, void* payload, unsigned char length,
                 unsigned char byte4, unsigned char byte5, bool packed);
 
+    /** Builds an answer to a frame that carried counter: the same header, the counter
+        given instead of the next one, and the request counter left alone. This is how
+        the instrument (and its simulation) echoes the host's counter. An empty frame
+        when the payload does not fit, as with build. */
+    void buildAnswer (unsigned char counter, unsigned char command, const void* payload,
+                      unsigned char length, bool packed);
+
     /** The frame as one MIDI message, time stamp 0. */
     juce::MidiMessage toMidiMessage() const;
 
-    int mFrameLength;
+    int mFrameLength = 0;
     unsigned char mFrame[maxFrameLength];
 
     /** The request counter of the next frame, shared by every frame of the process. */
     static int static_request_counter;
+
+private:
+    void write (unsigned char counter, unsigned char command, const void* payload, unsigned char length,
+                unsigned char byte4, unsigned char byte5, bool packed);
 };

@@ -1,6 +1,6 @@
 #include "OtherMakerDevice.h"
 
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 
 namespace
 {
@@ -36,7 +36,7 @@ std::vector<double> OtherMakerDevice::getIdentityRequestTimes() const
 void OtherMakerDevice::receivedFromComputer (const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
-    if (! (message.isSysEx() && IdentityCodes::isIdentityRequest (data, message.getRawDataSize())))
+    if (! (message.isSysEx() && WireFormat::isIdentityRequest (data, message.getRawDataSize())))
         return;
 
     {
@@ -44,25 +44,25 @@ void OtherMakerDevice::receivedFromComputer (const juce::MidiMessage& message)
         requestTimes.push_back (juce::Time::getMillisecondCounterHiRes());
     }
 
-    using namespace IdentityCodes;
+    using namespace WireFormat;
 
     if (manufacturer == ManufacturerId::oneByte)
     {
         // A keyboard controller: manufacturer 47, family 31 00, member 19 00, version 01 00 02 00.
-        const unsigned char reply[] = { 0xf0, universalNonRealTime, allDevices, generalInformation, identityReply,
+        const unsigned char reply[] = { sysexStart, universalNonRealTime, allDevices, generalInformation, identityReply,
                                         oneByteMaker, oneByteFamily[0], oneByteFamily[1],
                                         oneByteMember[0], oneByteMember[1],
                                         oneByteVersion[0], oneByteVersion[1], oneByteVersion[2], oneByteVersion[3],
-                                        0xf7 };
+                                        sysexEnd };
         service.sendToComputer (deviceId, juce::MidiMessage (reply, (int) sizeof (reply)));
         return;
     }
 
     // A keyboard controller: manufacturer 00 01 5F, family 19 00, member 22 00, version 01 03 00 00.
-    const unsigned char reply[] = { 0xf0, universalNonRealTime, allDevices, generalInformation, identityReply,
+    const unsigned char reply[] = { sysexStart, universalNonRealTime, allDevices, generalInformation, identityReply,
                                     threeByteMaker[0], threeByteMaker[1], threeByteMaker[2],
                                     threeByteFamily[0], threeByteFamily[1], threeByteMember[0], threeByteMember[1],
                                     threeByteVersion[0], threeByteVersion[1], threeByteVersion[2], threeByteVersion[3],
-                                    0xf7 };
+                                    sysexEnd };
     service.sendToComputer (deviceId, juce::MidiMessage (reply, (int) sizeof (reply)));
 }

@@ -1,5 +1,6 @@
 #include "SimulatedZelphoran.h"
 
+#include "protocol/SysexData.h"
 #include "protocol/SysexPacking.h"
 
 #include <condition_variable>
@@ -13,8 +14,8 @@ bool isSetCommand (unsigned char command)
     return SettingTable::bySetCommand (command) != nullptr;
 }
 
-// The manufacturer ID that starts every frame of the instrument's own command set.
-constexpr const unsigned char (&maker)[3] = IdentityCodes::manufacturer;
+namespace Loader = WireFormat::Loader;
+using WireFormat::counterPosition, WireFormat::lengthPosition, WireFormat::commandPosition;
 
 double now() { return juce::Time::getMillisecondCounterHiRes(); }
 
@@ -509,18 +510,18 @@ void SimulatedZelphoran::process (const juce::MidiMessage& message)
     const int size = message.getRawDataSize();
 
     // Identity Request: F0 7E <device> 06 01 F7
-    if (IdentityCodes::isIdentityRequest (data, size)
-        && (data[2] == IdentityCodes::allDevices || data[2] == identityId))
+    if (WireFormat::isIdentityRequest (data, size)
+        && (data[2] == WireFormat::allDevices || data[2] == identityId))
     {
         sendIdentityReply();
         return;
     }
 
     // Frames of our own command set: F0 00 20 6B 04 <header> <counter> <length> <command> ...
-    if (! IdentityCodes::startsWithManufacturer (data, size))
+    if (! WireFormat::startsWithManufacturer (data, size))
         return;
 
-    if (size < 10 || data[4] != 0x04)
+    if (size < WireFormat::plainFrameOverhead || data[4] != WireFormat::frameByte4)
     {
         // The loader takes nothing but its own frames; in the normal firmware a frame
         // of this kind is none of the loader's business.
@@ -537,14 +538,15 @@ void SimulatedZelphoran::process (const juce::MidiMessage& message)
 
 bool SimulatedZelphoran::checkLoaderFrame (const juce::uint8* data, int size, const juce::String& what)
 {
-    const int length = data[7];
-    const bool packed = data[8] == 0x03;
-    const int expectedSize = packed ? 11 + (int) sysexPackedSize (length) : 10 + length;
+    const int length = data[lengthPosition];
+    const bool packed = data[commandPosition] == Loader::data;
+    const int expectedSize = packed ? WireFormat::packedFrameOverhead + (int) sysexPackedSize (length)
+                                    : WireFormat::plainFrameOverhead + length;
 
     juce::String fault;
-    if (data[5] != 0x01)
-        fault = "header value " + hex (data[5]) + " instead of 01";
-    else if (data[size - 1] != 0xf7)
+    if (data[5] != WireFormat::headerValue)
+        fault = "header value " + hex (data[5]) + " instead of " + hex (WireFormat::headerValue);
+    else if (data[size - 1] != WireFormat::sysexEnd)
         fault = "no F7 at its end";
     else if (packed && (length < 1 || length > SysexBuilder::maxPackedPayload))
         fault = "a payload length of " + juce::String (length);
@@ -567,15 +569,16 @@ void SimulatedZelphoran::violation (const juce::String& text)
 
 void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 {
-    const unsigned char counter = data[6], length = data[7], command = data[8];
+    const unsigned char counter = data[counterPosition], length = data[lengthPosition], command = data[commandPosition];
 
     if (isSetCommand (command))
     {
-        if (length >= 1 && size >= 11)
+        if (length >= 1 && size > WireFormat::plainFrameOverhead)
         {
-            settings[command] = data[9];
+            const auto value = data[WireFormat::payloadPosition];
+            settings[command] = value;
             if (onSettingChanged)
-                onSettingChanged ((Setting) command, data[9]);
+                onSettingChanged ((Setting) command, value);
         }
         return;
     }
@@ -597,7 +600,7 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
         return;
     }
 
-    if (command == 0x00)
+    if (command == Loader::reboot)
     {
         if (! checkLoaderFrame (data, size, "reboot message"))
             return;
@@ -617,11 +620,11 @@ void SimulatedZelphoran::processNormal (const juce::uint8* data, int size)
 
 void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 {
-    const unsigned char counter = data[6], length = data[7], command = data[8];
+    const unsigned char counter = data[counterPosition], length = data[lengthPosition], command = data[commandPosition];
     // Data packet k carries k mod 128; the end carries the number that follows the last.
     const auto nextCounter = (unsigned char) ((packetsAccepted + 1) % 128);
 
-    if (command == 0x01)
+    if (command == Loader::start)
     {
         if (! checkLoaderFrame (data, size, "start message"))
             return;
@@ -636,11 +639,11 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
         uploadStarted = true;
         awaitingResend = false;
         packetsAccepted = packetsReceived = 0;
-        sendAck (counter, 0x00);
+        sendAck (counter, Loader::accepted);
         return;
     }
 
-    if (command == 0x02)
+    if (command == Loader::end)
     {
         if (! checkLoaderFrame (data, size, "end message"))
             return;
@@ -670,7 +673,7 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
         return;
     }
 
-    if (command != 0x03)
+    if (command != Loader::data)
     {
         violation ("unknown command " + hex (command));
         return;
@@ -703,14 +706,19 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
         return;
     }
 
+    // Read as the programs read the instrument's frames; checkLoaderFrame has made
+    // sure that the frame fits the record.
+    SysexData frame;
+    frame.fill (juce::MidiMessage (data, size));
     unsigned char bytes[SysexBuilder::maxPackedPayload];
-    if (SysexDataRebiteur (data + 10, length, size - 11, bytes, data[9]) != 0)
+    int unpacked = length;
+    if (frame.DecodeData (bytes, unpacked, WireFormat::checksumPosition, size - WireFormat::packedFrameOverhead) != 0)
     {
         // Damaged on the way: the loader asks for it again, as it does for any
         // packet whose checksum does not match.
-        violation (what + ": checksum " + hex (data[9]) + " does not match its bytes");
+        violation (what + ": checksum " + hex (data[WireFormat::checksumPosition]) + " does not match its bytes");
         awaitingResend = true;
-        sendAck (counter, 0xfe);
+        sendAck (counter, Loader::rejected);
         return;
     }
 
@@ -718,7 +726,7 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
     {
         --it->second;
         awaitingResend = true;
-        sendAck (counter, 0xfe);
+        sendAck (counter, Loader::rejected);
         return;
     }
 
@@ -726,7 +734,7 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
     ++packetsAccepted;
     awaitingResend = false;
 
-    unsigned char ackCounter = counter, status = 0x00;
+    unsigned char ackCounter = counter, status = Loader::accepted;
     if (auto it = ackFaults.find (k); it != ackFaults.end())
     {
         const auto fault = it->second;
@@ -741,15 +749,11 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
             case AckFault::duplicated:
             case AckFault::damaged:
             {
-                unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01,
-                                                                      counter, 0x01, 0x04 };
-                int room = SysexBuilder::maxFrameLength - 11;
-                SysexDataDebiteur (&status, 1, frame + 10, &room, frame + 9);
-                const int ackSize = 11 + room;
-                frame[ackSize - 1] = 0xf7;
+                SysexBuilder built;
+                built.buildAnswer (counter, Loader::acknowledge, &status, 1, true);
                 if (fault == AckFault::damaged)
-                    frame[10] ^= 0x01;
-                const juce::MidiMessage ack (frame, ackSize);
+                    built.mFrame[WireFormat::packedPosition] ^= 0x01;
+                const auto ack = built.toMidiMessage();
                 if (fault == AckFault::late)
                 {
                     outbox.push_back ({ now() + lateAckDelayMs, ack });
@@ -762,10 +766,13 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
             }
             case AckFault::oversized:
             {
+                // The header of an acknowledgement, then zeros to 60 bytes: longer
+                // than any frame.
+                SysexBuilder head;
+                head.buildAnswer (counter, Loader::acknowledge, &status, 1, false);
                 juce::MemoryBlock big (60, true);
-                const unsigned char head[] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01, counter, 0x01, 0x04 };
-                big.copyFrom (head, 0, sizeof (head));
-                static_cast<unsigned char*> (big.getData())[59] = 0xf7;
+                big.copyFrom (head.mFrame, 0, (size_t) WireFormat::payloadPosition);
+                static_cast<unsigned char*> (big.getData())[59] = WireFormat::sysexEnd;
                 send (juce::MidiMessage (big.getData(), (int) big.getSize()));
                 return;
             }
@@ -778,44 +785,30 @@ void SimulatedZelphoran::processLoader (const juce::uint8* data, int size)
 //==============================================================================
 void SimulatedZelphoran::sendIdentityReply()
 {
-    using namespace IdentityCodes;
+    using namespace WireFormat;
     const bool loader = mode == Mode::loader;
     const unsigned char member1Sent = memberOverride[0] >= 0 ? (unsigned char) memberOverride[0] : member1;
     const unsigned char member2Sent = memberOverride[1] >= 0 ? (unsigned char) memberOverride[1]
                                                              : (loader ? loaderMember2 : firmwareMember2);
-    const unsigned char reply[] = { 0xf0, universalNonRealTime, identityId, generalInformation, identityReply,
-                                    maker[0], maker[1], maker[2], family[0], family[1], member1Sent, member2Sent,
-                                    version[0], version[1], version[2], version[3], 0xf7 };
+    const unsigned char reply[] = { sysexStart, universalNonRealTime, identityId, generalInformation, identityReply,
+                                    manufacturer[0], manufacturer[1], manufacturer[2], family[0], family[1],
+                                    member1Sent, member2Sent, version[0], version[1], version[2], version[3], sysexEnd };
     send (juce::MidiMessage (reply, (int) sizeof (reply)));
 }
 
 void SimulatedZelphoran::sendFrame (unsigned char counter, unsigned char command,
                                     const unsigned char* payload, int length, bool packed)
 {
-    // Built by hand: the request counter is the host's, and the instrument echoes it.
-    unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, maker[0], maker[1], maker[2], 0x04, 0x01,
-                                                          counter, (unsigned char) length, command };
-    int size = 9;
-
-    if (packed)
-    {
-        int room = SysexBuilder::maxFrameLength - 11;
-        SysexDataDebiteur (payload, length, frame + 10, &room, frame + 9);
-        size += room + 1;
-    }
-    else
-    {
-        std::copy (payload, payload + length, frame + size);
-        size += length;
-    }
-
-    frame[size++] = 0xf7;
-    send (juce::MidiMessage (frame, size));
+    // The request counter is the host's, and the instrument echoes it.
+    SysexBuilder frame;
+    frame.buildAnswer (counter, command, payload, (unsigned char) length, packed);
+    if (frame.mFrameLength > 0)
+        send (frame.toMidiMessage());
 }
 
 void SimulatedZelphoran::sendAck (unsigned char counter, unsigned char status)
 {
-    sendFrame (counter, 0x04, &status, 1, true);
+    sendFrame (counter, Loader::acknowledge, &status, 1, true);
 }
 
 void SimulatedZelphoran::send (const juce::MidiMessage& message)

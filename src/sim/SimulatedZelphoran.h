@@ -1,7 +1,7 @@
 #pragma once
 
 #include "midi/VirtualMidiService.h"
-#include "protocol/IdentityCodes.h"
+#include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SysexBuilder.h"
 
@@ -215,7 +215,7 @@ private:
     bool unplugged = false;
     bool hung = false;                        // the reboot never ended
     unsigned char identityId = 0x01;
-    unsigned char family[2] = { IdentityCodes::family1, IdentityCodes::family2 };
+    unsigned char family[2] = { WireFormat::family1, WireFormat::family2 };
     unsigned char version[4] = { 1, 0, 2, 1 };
     unsigned char newVersion[4] = { 1, 0, 2, 1 };
     int memberOverride[2] = { -1, -1 };
@@ -228,7 +228,7 @@ private:
     bool silent = false;
     int answersToDrop = 0;
     std::vector<unsigned char> ignoredRequests;
-    int activeSensingPeriodMs = 100;
+    int activeSensingPeriodMs = (int) WireFormat::activeSensingIntervalMs;
     double nextActiveSensing = 0;
 
     int rebootDelayMs = defaultRebootDelayMs;

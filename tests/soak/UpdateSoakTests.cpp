@@ -28,6 +28,7 @@
 //                                                        the time-out)
 //   plus 5 s for windows, boxes and the machine.
 
+#include "DisplayCheck.h"
 #include "FirmwareTestSupport.h"
 #include "cli/ZelphoranTool.h"
 #include "firmware/HWUpdater.h"
@@ -526,6 +527,8 @@ TEST (UpdateSoak, ToolPath)
 
 TEST (UpdateSoak, EditorPath)
 {
+    ASSERT_TRUE (DisplayCheck::available());
+
     // The timer thread that the editor's windows start stays for good: start it first.
     // It starts from the message loop, once a timer is asked for.
     struct Nothing final : juce::Timer { void timerCallback() override {} } nothing;

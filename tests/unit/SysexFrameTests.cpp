@@ -61,6 +61,28 @@ TEST (SysexFrame, WorkedExamples)
                         0x30, 0x31, 0x31, 0, 0, 0, 0, 0x05, 0xf7 }));
 }
 
+TEST (SysexFrame, AnAnswerCarriesTheGivenCounterAndLeavesTheRequestCounterAlone)
+{
+    // The instrument's side: it echoes the host's counter in its answers.
+    unsigned char three = 0x03, abc[] = { 0x61, 0x62, 0x63 }, tooMany[29] = {};
+    struct Case { unsigned char counter, command; unsigned char* payload; unsigned char length; bool packed; Bytes frame; };
+    const Case cases[] = {
+        { 0x05, 0x05, &three, 1, false, { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x05, 0x01, 0x05, 0x03, 0xf7 } },
+        { 0x7f, 0x03, abc, 3, true,
+          { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x7f, 0x03, 0x03, 0x26, 0x30, 0x31, 0x31, 0, 0, 0, 0, 0x05, 0xf7 } },
+        { 0x10, 0x03, tooMany, 29, true, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SysexBuilder::static_request_counter = 0x21;
+        SysexBuilder answer;
+        answer.buildAnswer (c.counter, c.command, c.payload, c.length, c.packed);
+        EXPECT_EQ (frameOf (answer), c.frame) << "counter " << (int) c.counter;
+        EXPECT_EQ (SysexBuilder::static_request_counter, 0x21);
+    }
+}
+
 TEST (SysexFrame, CounterRunsThrough128ValuesThenWraps)
 {
     SysexBuilder::static_request_counter = 0;

@@ -1,0 +1,100 @@
+#include "Tool.h"
+
+#include "FileOutput.h"
+#include "SettingsFile.h"
+#include "ToolJson.h"
+
+namespace ZelphoranTool
+{
+int Tool::backup (const juce::StringArray& arguments)
+{
+    const auto& path = arguments[0];
+    if (path != "-" && juce::File::getCurrentWorkingDirectory().getChildFile (path).isDirectory())
+        return bad (path + " is a folder");
+    if (path == "-" && context.outputIsTerminal)
+        return bad ("backup - writes SysEx bytes to the standard output, which is a terminal: redirect it or name a file");
+    if (path == "-" && options.json)
+        return bad ("backup - and --json would both use the standard output");
+
+    // Before the instrument is asked anything: a file that cannot be written is
+    // known now, not after the read.
+    FileOutput output;
+    juce::String error;
+    if (! output.open (path, error))
+        return fail ("cannot write " + path + ": " + error);
+
+    const auto all = allSettings();
+    std::vector<unsigned char> values;
+    if (const int status = readFromInstrument (all, values); status != done)
+        return status;
+
+    juce::MemoryBlock data;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        const auto frame = SettingsFile::makeFrame (*all[i], values[i]);
+        data.append (frame.data(), frame.size());
+    }
+
+    if (! output.write (data.getData(), data.getSize(), error))
+        return fail ("cannot write " + output.describe() + ": " + error);
+
+    if (options.json)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("file", output.describe());
+        auto* settings = new juce::DynamicObject();
+        for (size_t i = 0; i < all.size(); ++i)
+            settings->setProperty (all[i]->name, jsonValue (*all[i], values[i]));
+        o->setProperty ("settings", juce::var (settings));
+        print (juce::var (o));
+    }
+    else if (! output.isStandardOutput())
+    {
+        context.out ("Saved the nine settings to " + output.describe() + "\n");
+    }
+    return done;
+}
+
+int Tool::restore (const juce::StringArray& arguments)
+{
+    const auto& path = arguments[0];
+    const auto name = path == "-" ? juce::String ("the standard input") : path;
+    juce::MemoryBlock data;
+    juce::String error;
+    if (! readWholeFile (path, data, error))
+        return bad ("cannot read " + name + ": " + error);
+
+    // Every frame is checked before anything is sent.
+    std::vector<SettingsFile::Frame> frames;
+    juce::String problem;
+    if (! SettingsFile::parse (data, frames, problem))
+        return bad ((path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName()) + ": "
+                    + problem);
+
+    Session session;
+    if (const int status = find (session, Want::firmware, true); status != done)
+        return status;
+
+    for (auto& f : frames)
+        if (! session.output->sendMessageNow (juce::MidiMessage (f.bytes.data(), (int) f.bytes.size(), 0.0)))
+            return notSent (session, f.setting->name);
+
+    // The last frame of a setting is the one the instrument keeps.
+    std::vector<const SettingInfo*> settings;
+    std::vector<unsigned char> values;
+    for (auto& s : SettingTable::all())
+    {
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        {
+            if (it->setting == &s)
+            {
+                settings.push_back (&s);
+                values.push_back (it->value);
+                break;
+            }
+        }
+    }
+
+    return readBackAndCompare (session, settings, values, "restore");
+}
+} // namespace ZelphoranTool

@@ -1,0 +1,85 @@
+#include "Tool.h"
+
+#include "ToolJson.h"
+
+namespace ZelphoranTool
+{
+int Tool::list (const juce::StringArray&)
+{
+    auto& service = MidiService::current();
+    const auto inputs = service.getInputDeviceNames();
+    const auto outputs = service.getOutputDeviceNames();
+
+    if (options.json)
+    {
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("inputs", juce::var (inputs));
+        o->setProperty ("outputs", juce::var (outputs));
+        print (juce::var (o));
+        return done;
+    }
+
+    context.out ("inputs:\n");
+    for (int i = 0; i < inputs.size(); ++i)
+        context.out ("  " + juce::String (i) + "  " + inputs[i] + "\n");
+    context.out ("outputs:\n");
+    for (int i = 0; i < outputs.size(); ++i)
+        context.out ("  " + juce::String (i) + "  " + outputs[i] + "\n");
+    return done;
+}
+
+int Tool::detect (const juce::StringArray&)
+{
+    std::vector<QuickSearch::Found> found;
+    if (const int status = search (true, found); status != done)
+        return status;
+
+    auto describe = [] (const QuickSearch::Found& f)
+    {
+        juce::DynamicObject::Ptr o (new juce::DynamicObject());
+        o->setProperty ("input", f.inputName);
+        o->setProperty ("output", f.outputName);
+        // In its loader the instrument tells no firmware version worth showing.
+        if (! f.inLoader)
+            o->setProperty ("firmware", f.versionText());
+        o->setProperty ("mode", f.inLoader ? "loader" : "firmware");
+        return o;
+    };
+
+    if (options.json)
+    {
+        // "found" first, as a reader expects, then the first instrument's fields.
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("found", ! found.empty());
+        if (! found.empty())
+        {
+            const auto first = describe (found.front());
+            for (auto& p : first->getProperties())
+                o->setProperty (p.name, p.value);
+        }
+        if (found.size() > 1)
+        {
+            juce::Array<juce::var> all;
+            for (auto& f : found)
+                all.add (juce::var (describe (f).get()));
+            o->setProperty ("instruments", all);
+        }
+        print (juce::var (o));
+    }
+
+    if (found.empty())
+        return fail ("no Zelphoran answered on the MIDI ports");
+
+    if (! options.json)
+    {
+        for (auto& f : found)
+            context.out ("Zelphoran found\n  input:    " + f.inputName + "\n  output:   " + f.outputName
+                         + "\n  firmware: " + (f.inLoader ? juce::String ("(in its loader)") : f.versionText())
+                         + "\n  running:  "
+                         + (f.inLoader ? "its firmware loader: an update was not finished, run `zelphoran update`"
+                                       : "its firmware")
+                         + "\n");
+    }
+    return done;
+}
+} // namespace ZelphoranTool

@@ -1,0 +1,44 @@
+#include "Tool.h"
+
+#include "MessageDecoder.h"
+#include "protocol/WireFormat.h"
+
+namespace ZelphoranTool
+{
+int Tool::monitor (const juce::StringArray&)
+{
+    Session session;
+    std::atomic<juce::uint32> lastActiveSense { 0 };
+    bool sensing = false;
+
+    session.onMessage = [&] (const juce::MidiMessage& m)
+    {
+        // Active Sensing comes ten times a second: only its start and end are told.
+        if (m.isActiveSense())
+        {
+            lastActiveSense = juce::Time::getMillisecondCounter();
+            return;
+        }
+        context.out (MessageDecoder::describe (m) + "\n");
+    };
+
+    if (const int status = find (session, Want::any, false); status != done)
+        return status;
+
+    context.out ("Listening to " + session.input->getName() + (session.found.inLoader ? " (in its firmware loader)" : "")
+                 + "; Ctrl-C ends.\n");
+
+    while (! QuitRequest::isPending())
+    {
+        juce::Thread::sleep (50);
+        const auto last = lastActiveSense.load();
+        const bool now = last != 0 && juce::Time::getMillisecondCounter() - last < WireFormat::monitorSilenceMs;
+        if (now != sensing)
+        {
+            sensing = now;
+            context.out (now ? "active sensing (every 100 ms or so)\n" : "active sensing stopped\n");
+        }
+    }
+    return done;
+}
+} // namespace ZelphoranTool
