@@ -238,11 +238,70 @@ private:
 #endif
 } // namespace
 
+/** A thread that compares the device lists with what they were, and tells the
+    service's listeners when they differ. */
+class SystemMidiService::DeviceListWatch final : public juce::Thread
+{
+public:
+    explicit DeviceListWatch (SystemMidiService& s) : juce::Thread ("MIDI device list"), service (s)
+    {
+        last = look();
+        startThread (juce::Thread::Priority::low);
+    }
+
+    ~DeviceListWatch() override { stopThread (2000); }
+
+    void run() override
+    {
+        // Four looks a second: a port that comes or goes is seen within a quarter of a
+        // second, at the cost of two short sequencer queries.
+        while (! threadShouldExit())
+        {
+            wait (250);
+            if (threadShouldExit())
+                return;
+            auto now = look();
+            if (now != last)
+            {
+                last = std::move (now);
+                service.notifyDeviceListChanged();
+            }
+        }
+    }
+
+private:
+    static juce::StringArray look()
+    {
+        juce::StringArray all;
+        for (auto& d : juce::MidiInput::getAvailableDevices())
+            all.add ("in " + d.identifier + " " + d.name);
+        for (auto& d : juce::MidiOutput::getAvailableDevices())
+            all.add ("out " + d.identifier + " " + d.name);
+        return all;
+    }
+
+    SystemMidiService& service;
+    juce::StringArray last;
+};
+
 SystemMidiService::SystemMidiService()
 {
 #if JUCE_LINUX
     snd_lib_error_set_handler (ignoreAlsaError);
 #endif
+}
+
+SystemMidiService::~SystemMidiService()
+{
+    deviceListWatch.reset();
+}
+
+void SystemMidiService::deviceListWatchingChanged (bool watching)
+{
+    if (watching)
+        deviceListWatch = std::make_unique<DeviceListWatch> (*this);
+    else
+        deviceListWatch.reset();
 }
 
 juce::String SystemMidiService::getMissingSystem()
