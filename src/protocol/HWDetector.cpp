@@ -18,6 +18,7 @@ int HWDetector::mFoundIn = 0;
 int HWDetector::mFoundOut = 0;
 bool HWDetector::mFound = false;
 std::atomic<bool> HWDetector::diagnosticLines { true };
+std::atomic<bool> HWDetector::mLoaderAnswered { false };
 juce::CriticalSection HWDetector::mutex;
 
 void HWDetector::setLookedAfterFamily (unsigned char family1, unsigned char family2)
@@ -71,6 +72,7 @@ bool HWDetector::searchHardware (ProgressObserver& observer,
     const juce::ScopedLock sl (mutex);
 
     mFound = false;
+    mLoaderAnswered = false;
 
     if (! QuitRequest::isPending() && ! observer.shouldStop())
     {
