@@ -171,6 +171,7 @@ void zelphoranEditorApplication::connectHardware()
     {
         if (HWDetector::findHardware (this, &mMidiIn, &mMidiOut))
         {
+            preferChosenInstrument();
             connectionOpened();
             return;
         }
@@ -329,7 +330,10 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
 
     if (message.startsWith ("COMI "))
     {
+        // CONNECT asks again which instrument, when there are several.
+        mAskForInstrument = true;
         connectHardware();
+        mAskForInstrument = false;
         updateInterface();
         return;
     }
@@ -430,7 +434,7 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
         return true;
     }
 
-    auto* chosen = chooseInstrument (running);
+    auto* chosen = chooseInstrument (running, false);
     if (chosen == nullptr)
         return true;
 
@@ -771,7 +775,54 @@ void zelphoranEditorApplication::loadSettingsFrom (const juce::File& file)
                                     + differences.joinIntoString ("\n"));
 }
 
-const QuickSearch::Found* zelphoranEditorApplication::chooseInstrument (const std::vector<const QuickSearch::Found*>& found)
+void zelphoranEditorApplication::preferChosenInstrument()
+{
+    if (mMidiIn == nullptr || mMidiOut == nullptr)
+        return;
+
+    // The search took the first Zelphoran in the port order: are there others? Asked
+    // on the other ports only, so that the one found hears nothing more.
+    QuickSearch::Found first;
+    first.inputName = mMidiIn->getName();
+    first.outputName = mMidiOut->getName();
+    HWDetector::getSoftwareRev (first.version[0], first.version[1], first.version[2], first.version[3]);
+
+    QuickSearch::Options options;
+    options.timeoutMs = 300;
+    options.everyInstrument = true;
+    options.otherThan = first.outputName;
+    QuickSearch search (options);
+    const auto found = search.run ([] { return QuitRequest::isPending(); });
+
+    std::vector<const QuickSearch::Found*> running { &first };
+    for (auto& f : found)
+        if (! f.inLoader && f.outputName != first.outputName)
+            running.push_back (&f);
+    if (running.size() < 2)
+        return;
+
+    auto* chosen = chooseInstrument (running, mAskForInstrument);
+    if (chosen == nullptr || chosen->inputName == mMidiIn->getName())
+        return;
+
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+    mMidiIn->stop();
+    if (! QuickSearch::open (*chosen, this, &input, &output))
+    {
+        mMidiIn->start();   // the chosen one went in between: the one found stays
+        return;
+    }
+    mMidiIn = std::move (input);
+    mMidiOut = std::move (output);
+    HWDetector::mSoftRev1 = chosen->version[0];
+    HWDetector::mSoftRev2 = chosen->version[1];
+    HWDetector::mSoftRev3 = chosen->version[2];
+    HWDetector::mSoftRev4 = chosen->version[3];
+}
+
+const QuickSearch::Found* zelphoranEditorApplication::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
+                                                                        bool askAgain)
 {
     if (found.size() == 1)
         return found.front();
@@ -779,7 +830,7 @@ const QuickSearch::Found* zelphoranEditorApplication::chooseInstrument (const st
     // The port chosen last time, if it is among them.
     const auto remembered = FirmwareLocation::stateFolder().getChildFile ("instrument-port").loadFileAsString().trim();
     for (auto* f : found)
-        if (remembered.isNotEmpty() && f->outputName == remembered)
+        if (! askAgain && remembered.isNotEmpty() && f->outputName == remembered)
             return f;
 
     juce::StringArray items;

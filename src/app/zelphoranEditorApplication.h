@@ -126,8 +126,12 @@ private:
     /** A setting code while not connected: the control goes back to what the instrument
         holds, and the user learns that editing waits for the instrument. */
     void refuseWhileNotConnected (const SettingInfo* setting);
-    /** The instrument to connect to among several: asks, and remembers the answer. */
-    const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found);
+    /** The instrument to connect to among several: the one chosen last time (unless
+        askAgain), else the user's answer, remembered by its port name. */
+    const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
+    /** After the search found a Zelphoran: when others answer too, moves the
+        connection's ports to the one chosen. */
+    void preferChosenInstrument();
 
     /** Sends one setting and shows it on the panel; false when it could not be sent. */
     bool applySetting (const SettingInfo& setting, unsigned char value);
@@ -161,6 +165,7 @@ private:
     // The "Connection" box is open (at this busy depth): the instrument's return may
     // act while it is, and closes it.
     bool mDisconnectedBoxOpen = false;
+    bool mAskForInstrument = false;   // CONNECT: ask which instrument even if one was chosen before
     int mDisconnectedBoxDepth = 0;
 
     // The values the panel shows as the instrument's, by the settings table's order; -1 not known.

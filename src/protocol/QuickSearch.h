@@ -33,6 +33,8 @@ public:
         int timeoutMs = 1000;
         /** Wait a moment after the first answer for other instruments on the desk. */
         bool everyInstrument = false;
+        /** Not the ports of this name (an instrument found already): nothing is sent there. */
+        juce::String otherThan;
     };
 
     /** A Zelphoran that answered. */

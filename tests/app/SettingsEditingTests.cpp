@@ -202,3 +202,43 @@ TEST_F (SettingsEditing, TheChoosersOpenWhereTheLastFileWasEvenInTheNextRun)
     EXPECT_TRUE (desktop.suggestedFiles[1].hasFileExtension ("syx"));
     juce::ignoreUnused (sim);
 }
+
+TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConnectAsksAgain)
+{
+    auto& first = plugInstrument();
+    SimulatedZelphoran second (service, "Zelphoran MIDI 2");
+    second.setFirmwareVersion (1, 1, 0, 0);
+    second.setSetting (SimulatedZelphoran::channelIn, 11);
+    desktop.listAnswer = 1;
+
+    start();
+
+    ASSERT_TRUE (app->mConnected);
+    ASSERT_EQ (desktop.lists.size(), 1u);
+    EXPECT_EQ (desktop.lists[0], juce::StringArray ({ "Zelphoran MIDI 1 (firmware 1.0.2.1)",
+                                                     "Zelphoran MIDI 2 (firmware 1.1.0.0)" }));
+    EXPECT_EQ (firmwareText(), "1.1.0.0");
+    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+    EXPECT_TRUE (getRequests().empty());   // the first was not read
+
+    // The next start takes the remembered port without asking.
+    app->shutdown();
+    app.reset();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (desktop.lists.size(), 1u);
+    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+
+    // CONNECT offers the choice again.
+    desktop.listAnswer = 0;
+    app->actionListenerCallback ("COMI ");
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (desktop.lists.size(), 2u);
+    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 1");
+    EXPECT_EQ (firmwareText(), "1.0.2.1");
+    EXPECT_FALSE (getRequests().empty());
+    juce::ignoreUnused (first);
+
+    app->shutdown();
+    app.reset();
+}
