@@ -22,6 +22,16 @@ int openSequencer()
 }
 #endif
 
+/** Held around every call into JUCE's MIDI devices that may make or drop its ALSA
+    client: JUCE makes that client on first use and drops it with the last port, with
+    no lock of its own, and two threads doing so at once (the device-list watch, a
+    search on a thread of its own, the message thread) make two and free one twice. */
+juce::CriticalSection& deviceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
 juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
 {
     juce::StringArray names;
@@ -38,14 +48,24 @@ public:
     SystemInputPort (const juce::String& portName, MidiInputPortCallback* cb) : name (portName), callback (cb) {}
 
     /** Opens a device of the system. */
-    void open (const juce::String& identifier) { input = juce::MidiInput::openDevice (identifier, this); }
+    void open (const juce::String& identifier)
+    {
+        const juce::ScopedLock sl (deviceLock());
+        input = juce::MidiInput::openDevice (identifier, this);
+    }
     /** Makes a port of this program's own that others see as a device with this port's name. */
-    void create() { input = juce::MidiInput::createNewDevice (name, this); }
+    void create()
+    {
+        const juce::ScopedLock sl (deviceLock());
+        input = juce::MidiInput::createNewDevice (name, this);
+    }
 
     ~SystemInputPort() override
     {
+        const juce::ScopedLock sl (deviceLock());
         if (input != nullptr)
             input->stop();
+        input.reset();
     }
 
     bool isOpen() const { return input != nullptr; }
@@ -85,6 +105,12 @@ public:
     }
 
     juce::String getName() const override { return name; }
+
+    ~SystemOutputPort() override
+    {
+        const juce::ScopedLock sl (deviceLock());
+        output.reset();
+    }
 
 private:
     juce::String name;
@@ -272,6 +298,7 @@ public:
 private:
     static juce::StringArray look()
     {
+        const juce::ScopedLock sl (deviceLock());
         juce::StringArray all;
         for (auto& d : juce::MidiInput::getAvailableDevices())
             all.add ("in " + d.identifier + " " + d.name);
@@ -321,16 +348,19 @@ juce::String SystemMidiService::getMissingSystem()
 
 juce::StringArray SystemMidiService::getInputDeviceNames()
 {
+    const juce::ScopedLock sl (deviceLock());
     return namesOf (juce::MidiInput::getAvailableDevices());
 }
 
 juce::StringArray SystemMidiService::getOutputDeviceNames()
 {
+    const juce::ScopedLock sl (deviceLock());
     return namesOf (juce::MidiOutput::getAvailableDevices());
 }
 
 std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInputPortCallback* callback)
 {
+    const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiInput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()) || callback == nullptr)
         return {};
@@ -344,6 +374,7 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInpu
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
 {
+    const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiOutput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()))
         return {};
@@ -372,6 +403,7 @@ std::unique_ptr<MidiInputPort> SystemMidiService::createInput (const juce::Strin
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::createOutput (const juce::String& name)
 {
+    const juce::ScopedLock sl (deviceLock());
     auto output = juce::MidiOutput::createNewDevice (name);
     if (output == nullptr)
         return {};

@@ -579,14 +579,13 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid(), "Escape")) << editor.out() << editor.err();
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid())) << editor.out() << editor.err();
 
-    // Plugged in again it comes up in its loader; the firmware tab's update button
-    // finishes the job.
+    // Plugged in again it comes up in its loader; the editor sees it come and offers to
+    // finish the job, which OK does.
     startInstrument (options);
     EXPECT_TRUE (instrumentLog().contains ("ready: the Zelphoran, in its firmware loader")) << instrumentLog();
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
-    DesktopTest::clickInWindow (window, 215, 15);              // the "Firmware Update" tab
-    DesktopTest::clickInWindow (window, 581 + 35, 30 + 228 + 27);   // its update button
+    ASSERT_TRUE (pressReturnOn ("Firmware update", editor.getPid())) << editor.out() << editor.err();
     ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog() << editor.out() << editor.err();
     ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
 
