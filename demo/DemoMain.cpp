@@ -8,7 +8,10 @@
 #include "platform/ProcessInfo.h"
 #include "sim/SimulatedDesk.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <vector>
 #include <thread>
 
 namespace
@@ -20,14 +23,20 @@ void printUsage()
                  "  --loader          the instrument waits in its firmware loader\n"
                  "  --unplugged       no instrument is plugged in\n"
                  "  --slow            the instrument answers 200 ms late\n"
-                 "  --unplug-after S  the instrument is unplugged after S seconds\n");
+                 "  --unplug-after S  the instrument is unplugged after S seconds\n"
+                 "  --replug-after S  the instrument, unplugged by --unplug-after, is plugged back in\n"
+                 "                    S seconds after the start\n"
+                 "  --power-cycle-after S  the instrument is switched off after S seconds and on again\n"
+                 "                    2 seconds later, on the same port\n"
+                 "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n");
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
     bool outdated = false, loader = false, unplugged = false, slow = false;
-    int unplugAfterSeconds = -1;
+    int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1;
+    bool secondInstrument = false;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -37,6 +46,9 @@ int main (int argc, char* argv[])
         else if (arg == "--unplugged")      unplugged = true;
         else if (arg == "--slow")           slow = true;
         else if (arg == "--unplug-after" && i + 1 < argc) unplugAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--replug-after" && i + 1 < argc) replugAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--second-instrument") secondInstrument = true;
         else
         {
             printUsage();
@@ -50,6 +62,7 @@ int main (int argc, char* argv[])
 
     SimulatedDesk::Options options;
     options.withInstrument = ! unplugged;
+    options.withSecondInstrument = secondInstrument;
     // A USB link takes a moment for each answer: about 2 ms, so an update takes a
     // few seconds, as with the instrument on a desk.
     options.answerDelayMs = slow ? 200 : 2;
@@ -63,6 +76,13 @@ int main (int argc, char* argv[])
     SimulatedDesk desk (options);
     auto& service = desk.getService();
     auto* const instrument = desk.getInstrument();
+
+    if (auto* second = desk.getSecondInstrument())
+    {
+        second->setFirmwareVersion (1, 1, 0, 0);
+        second->setSetting (SimulatedZelphoran::channelIn, 3);
+        second->setSetting (SimulatedZelphoran::channelOut, 3);
+    }
 
     if (instrument != nullptr)
     {
@@ -94,11 +114,42 @@ int main (int argc, char* argv[])
         instrument->setSetting (SimulatedZelphoran::arpHold, 0);
     }
 
+    // What happens to the instrument on the desk, in the order of its times after the start.
     juce::WaitableEvent finished;
     std::thread unplugger ([&]
     {
-        if (unplugAfterSeconds >= 0 && instrument != nullptr && ! finished.wait (unplugAfterSeconds * 1000))
-            instrument->unplug();
+        if (instrument == nullptr)
+            return;
+
+        struct Event
+        {
+            int atMs;
+            std::function<void()> action;
+            const char* what;
+        };
+        std::vector<Event> events;
+        if (unplugAfterSeconds >= 0)
+            events.push_back ({ unplugAfterSeconds * 1000, [&] { instrument->unplug(); }, "unplugged" });
+        if (replugAfterSeconds >= 0)
+            events.push_back ({ replugAfterSeconds * 1000, [&] { instrument->plugInAgain(); }, "plugged in again" });
+        if (powerCycleAfterSeconds >= 0)
+        {
+            events.push_back ({ powerCycleAfterSeconds * 1000, [&] { instrument->switchOff(); }, "switched off" });
+            events.push_back ({ powerCycleAfterSeconds * 1000 + 2000, [&] { instrument->powerCycle(); }, "switched on" });
+        }
+        std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.atMs < b.atMs; });
+
+        const auto start = juce::Time::getMillisecondCounter();
+        for (auto& e : events)
+        {
+            const auto due = start + (juce::uint32) e.atMs;
+            const auto now = juce::Time::getMillisecondCounter();
+            if ((juce::int32) (due - now) > 0 && finished.wait ((int) (due - now)))
+                return;
+            e.action();
+            std::printf ("Zelphoran: %s\n", e.what);
+            std::fflush (stdout);
+        }
     });
 
     MidiService::setCurrent (&service);

@@ -2,6 +2,7 @@
 
 #include "InstanceChannel.h"
 #include "QuitSignals.h"
+#include "SettingsFileChooser.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
@@ -14,6 +15,7 @@
 #include "protocol/HWMessages.h"
 #include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
+#include "protocol/SettingsFile.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
@@ -106,6 +108,7 @@ private:
 
 zelphoranEditorApplication::zelphoranEditorApplication()
 {
+    mShownValues.fill (-1);
     NativeDesktopServices::installAsDefault();
     mLookAndFeel = std::make_unique<PanelLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (mLookAndFeel.get());
@@ -121,6 +124,7 @@ zelphoranEditorApplication::zelphoranEditorApplication()
 zelphoranEditorApplication::~zelphoranEditorApplication()
 {
     // shutdown() has closed the connection; make sure of it when it was never called.
+    mWatcher.reset();
     disconnectHardware();
     mQuitSignals.reset();
     mMainWindow.reset();
@@ -136,10 +140,19 @@ void zelphoranEditorApplication::initialise (const juce::String&)
         mInstanceChannel = std::make_unique<InstanceChannel> ([this] (const juce::String& commandLine)
                                                               { anotherInstanceStarted (commandLine); });
 
+    // Watches from the start: an instrument plugged in while the start-up search's
+    // boxes are open is found as soon as they are answered.
+    mWatcher = std::make_unique<ConnectionWatcher> (static_cast<ConnectionWatcher::Owner&> (*this));
+
     connectHardware();
     if (! mConnected)
         return;
 
+    startAfterConnecting();
+}
+
+void zelphoranEditorApplication::startAfterConnecting()
+{
     unsigned char a, b, c, d;
     HWDetector::getSoftwareRev (a, b, c, d);
 
@@ -157,6 +170,7 @@ void zelphoranEditorApplication::initialise (const juce::String&)
 
 void zelphoranEditorApplication::shutdown()
 {
+    mWatcher.reset();
     mInstanceChannel.reset();
     disconnectHardware();
 }
@@ -217,21 +231,21 @@ void zelphoranEditorApplication::connectHardware()
     {
         if (HWDetector::findHardware (this, &mMidiIn, &mMidiOut))
         {
-            // The instrument has just answered: a setting changed before its first
-            // Active Sensing on the new ports must not count it as gone.
-            mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
-            mConnected = true;
-            ++mConnectionSerial;
-            mMainWindow->setConnectedState (true);
-
-            unsigned char a, b, c, d;
-            HWDetector::getSoftwareRev (a, b, c, d);
-            mMainWindow->SetFirmwareVersion (a, b, c, d);
+            preferChosenInstrument();
+            connectionOpened();
             return;
         }
 
         if (QuitRequest::isPending())
             return;
+
+        // The search passed by a Zelphoran in its firmware loader: an update was cut
+        // short, and only finishing it brings the instrument back.
+        if (HWDetector::mLoaderAnswered)
+        {
+            offerToFinishUpdate();
+            return;
+        }
 
         // Without a MIDI system no instrument can ever answer: the box says what is missing
         // instead of the checklist about the cable and the power.
@@ -255,6 +269,23 @@ void zelphoranEditorApplication::connectHardware()
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
+}
+
+void zelphoranEditorApplication::connectionOpened()
+{
+    // The instrument has just answered: a setting changed before its first Active
+    // Sensing on the new ports must not count it as gone.
+    mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
+    mConnected = true;
+    ++mConnectionSerial;
+    mMainWindow->setConnectedState (true);
+
+    unsigned char a, b, c, d;
+    HWDetector::getSoftwareRev (a, b, c, d);
+    mMainWindow->SetFirmwareVersion (a, b, c, d);
+
+    // Changes made on another instrument, or before it went, are not to be taken back here.
+    mUndoManager.clearUndoHistory();
 }
 
 void zelphoranEditorApplication::disconnectHardware()
@@ -312,6 +343,9 @@ void zelphoranEditorApplication::updateInterface()
 
     const auto serial = mConnectionSerial;
 
+    // The panel shows the instrument's values afresh: the changes before are history.
+    mUndoManager.clearUndoHistory();
+
     for (auto& step : steps)
     {
         // The program is closing: the connection is closed by shutdown.
@@ -335,26 +369,31 @@ void zelphoranEditorApplication::updateInterface()
         }
 
         step.push (*mMainWindow, (int) value);
+        mShownValues[(size_t) (&step - steps)] = value;
     }
 }
 
 //==============================================================================
 void zelphoranEditorApplication::actionListenerCallback (const juce::String& message)
 {
-    // No search or update starts once the program is closing, nor while another
-    // search, settings read or update runs (a double click, a click queued on a slow
-    // machine): two of them would share the detector's results and the ports. A
-    // setting clicked just before the close is still sent: the panel shows it, so the
-    // instrument must have it before the ports close.
-    const bool searchOrUpdate = message.startsWith ("COMI ") || message.startsWith ("FIRM ");
-    if (searchOrUpdate && (QuitRequest::isPending() || mBusyDepth > 0))
+    // No search, update, chooser or undo step starts once the program is closing, nor
+    // while another search, settings read or update runs (a double click, a click
+    // queued on a slow machine): two of them would share the detector's results and
+    // the ports. A setting clicked just before the close is still sent: the panel
+    // shows it, so the instrument must have it before the ports close.
+    const bool exclusive = message.startsWith ("COMI ") || message.startsWith ("FIRM ") || message.startsWith ("SAVE ")
+                           || message.startsWith ("LOAD ") || message.startsWith ("UNDO ") || message.startsWith ("REDO ");
+    if (exclusive && (QuitRequest::isPending() || mBusyDepth > 0))
         return;
 
     const BusyScope busy (*this);
 
     if (message.startsWith ("COMI "))
     {
+        // CONNECT asks again which instrument, when there are several.
+        mAskForInstrument = true;
         connectHardware();
+        mAskForInstrument = false;
         updateInterface();
         return;
     }
@@ -365,8 +404,19 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
         return;
     }
 
+    if (message.startsWith ("SAVE "))   { saveSettings(); return; }
+    if (message.startsWith ("LOAD "))   { loadSettings(); return; }
+    if (message.startsWith ("UNDO "))   { undoOrRedo (false); return; }
+    if (message.startsWith ("REDO "))   { undoOrRedo (true); return; }
+
+    auto* setting = SettingTable::byActionMessage (message);
+
     if (! mConnected)
+    {
+        if (setting != nullptr)
+            refuseWhileNotConnected (setting);
         return;
+    }
 
     // Read the stamp before the clock: a stamp written in between must not look
     // four billion milliseconds old.
@@ -378,18 +428,168 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
     bool gone = elapsed > WireFormat::editorSilenceMs;
     if (! gone)
     {
-        auto* setting = SettingTable::byActionMessage (message);
         if (setting == nullptr)
             return;
         const auto value = (unsigned char) (message.substring (5).getIntValue() & 0xff);
-        gone = ! setting->set (mMidiOut.get(), value);
+        const auto index = (size_t) (setting - SettingTable::all().data());
+        const int before = mShownValues[index];
+        // A value never read (the settings were not read yet) cannot be taken back.
+        if (before < 0 || before == value)
+            gone = ! applySetting (*setting, value);
+        else
+            gone = ! performChange ({ { setting, (unsigned char) before, value } });
     }
 
     if (gone)
     {
         disconnectHardware();
-        DesktopServices::current().showMessageBox (MessageIcon::warning, "Connection",
-                                                   "Zelphoran has been disconnected !");
+        tellDisconnected();
+    }
+}
+
+//==============================================================================
+bool zelphoranEditorApplication::isFreeToAct()
+{
+    if (QuitRequest::isPending())
+        return false;
+    // Nothing runs, or only the "Connection" box: the instrument's return closes it.
+    return mBusyDepth == 0 || (mDisconnectedBoxOpen && mBusyDepth == mDisconnectedBoxDepth);
+}
+
+void zelphoranEditorApplication::instrumentLost()
+{
+    const BusyScope busy (*this);
+    disconnectHardware();
+    tellDisconnected();
+}
+
+void zelphoranEditorApplication::tellDisconnected()
+{
+    mDisconnectedBoxOpen = true;
+    mDisconnectedBoxDepth = mBusyDepth;
+    DesktopServices::current().showMessageBox (MessageIcon::warning, "Connection", "Zelphoran has been disconnected !");
+    mDisconnectedBoxOpen = false;
+}
+
+void zelphoranEditorApplication::closeDisconnectedBox()
+{
+    if (! std::exchange (mDisconnectedBoxOpen, false))
+        return;
+    DesktopServices::current().closeOpenBoxes();
+}
+
+bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSearch::Found>& found)
+{
+    const BusyScope busy (*this);
+
+    std::vector<const QuickSearch::Found*> running, loaders;
+    for (auto& f : found)
+        (f.inLoader ? loaders : running).push_back (&f);
+
+    if (running.empty())
+    {
+        // The news of the loss is over: what stands now is the loader's offer.
+        closeDisconnectedBox();
+        offerToFinishUpdate();
+        return true;
+    }
+
+    auto* chosen = chooseInstrument (running, false);
+    if (chosen == nullptr)
+        return true;
+
+    HWDetector::mSoftRev1 = chosen->version[0];
+    HWDetector::mSoftRev2 = chosen->version[1];
+    HWDetector::mSoftRev3 = chosen->version[2];
+    HWDetector::mSoftRev4 = chosen->version[3];
+    if (! QuickSearch::open (*chosen, this, &mMidiIn, &mMidiOut))
+        return false;
+
+    connectionOpened();
+    startAfterConnecting();
+    closeDisconnectedBox();
+    return true;
+}
+
+bool zelphoranEditorApplication::offerToFinishUpdate()
+{
+    if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware update",
+                                                      "The Zelphoran waits in its firmware loader: its last update "
+                                                      "did not end. Would you like to finish the update now?"))
+        return false;
+
+    runFirmwareUpdate();
+    return true;
+}
+
+void zelphoranEditorApplication::refuseWhileNotConnected (const SettingInfo* setting)
+{
+    // The panel goes back to what the instrument holds: the click was not sent.
+    if (setting != nullptr)
+    {
+        const auto index = (size_t) (setting - SettingTable::all().data());
+        if (mShownValues[index] >= 0)
+            showSetting (*setting, (unsigned char) mShownValues[index]);
+    }
+
+    DesktopServices::current().showMessageBox (MessageIcon::info, "Not connected",
+                                               "Editing waits for the Zelphoran: the change was not sent. "
+                                               "Plug it in and switch it on, and its settings are shown again.");
+}
+
+//==============================================================================
+bool zelphoranEditorApplication::applySetting (const SettingInfo& setting, unsigned char value)
+{
+    if (! mConnected || ! setting.set (mMidiOut.get(), value))
+        return false;
+    showSetting (setting, value);
+    return true;
+}
+
+void zelphoranEditorApplication::showSetting (const SettingInfo& setting, unsigned char value)
+{
+    const auto index = (size_t) (&setting - SettingTable::all().data());
+    mShownValues[index] = value;
+
+    auto& w = *mMainWindow;
+    switch (setting.setCommand)
+    {
+        case SettingCommand::channelIn:          w.setChannelIn (value); break;
+        case SettingCommand::channelOut:         w.setChannelOut (value); break;
+        case SettingCommand::audioGateThreshold: w.setAudioGateThreshold (value); break;
+        case SettingCommand::lfoRetrig:          w.setLFORetrig (value == 1); break;
+        case SettingCommand::arpHold:            w.setArpHold (value == 1); break;
+        case SettingCommand::keyboardMode:       w.setKeyboardMode (value); break;
+        case SettingCommand::legato:             w.setLegatoState (value); break;
+        case SettingCommand::velocityCurve:      w.setVelocityCurbNum (value); break;
+        case SettingCommand::aftertouchCurve:    w.setAftertouchCurbNum (value); break;
+        default: break;
+    }
+}
+
+bool zelphoranEditorApplication::performChange (std::vector<SettingChange::Value> values)
+{
+    mUndoManager.beginNewTransaction();
+    return mUndoManager.perform (new SettingChange (std::move (values), [this] (const SettingInfo& s, unsigned char v)
+                                                    { return applySetting (s, v); }));
+}
+
+void zelphoranEditorApplication::undoOrRedo (bool redo)
+{
+    if (! mConnected)
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    if (redo ? ! mUndoManager.canRedo() : ! mUndoManager.canUndo())
+        return;
+
+    if (! (redo ? mUndoManager.redo() : mUndoManager.undo()) && mConnected)
+    {
+        // A value that could not be sent: the instrument has gone.
+        disconnectHardware();
+        tellDisconnected();
     }
 }
 
@@ -455,4 +655,206 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 
     // The panel shows what the instrument holds, not what it showed before the update.
     updateInterface();
+}
+
+//==============================================================================
+bool zelphoranEditorApplication::readSettings (std::vector<unsigned char>& values)
+{
+    std::vector<const SettingInfo*> settings;
+    for (auto& s : SettingTable::all())
+        settings.push_back (&s);
+
+    const SettingInfo* notAnswered = nullptr;
+    return SettingsKeepingUpdate::read ([this] { return mConnected ? mMidiOut.get() : nullptr; }, settings, values,
+                                        notAnswered);
+}
+
+void zelphoranEditorApplication::saveSettings()
+{
+    if (! mConnected)
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    const auto file = SettingsFileChooser::chooseToSave();
+    if (file == juce::File())
+        return;
+
+    std::vector<unsigned char> values;
+    if (! readSettings (values))
+    {
+        if (mConnected)
+        {
+            disconnectHardware();
+            DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
+                                                       "Unable to communicate with Zelphoran. Closing connection !");
+        }
+        return;
+    }
+
+    const auto data = SettingsFile::make (values);
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Settings file",
+                                                   "The settings could not be written to " + file.getFullPathName() + ".");
+}
+
+void zelphoranEditorApplication::loadSettings()
+{
+    if (! mConnected)
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    const auto file = SettingsFileChooser::chooseToOpen();
+    if (file != juce::File())
+        loadSettingsFrom (file);
+}
+
+void zelphoranEditorApplication::loadSettingsFrom (const juce::File& file)
+{
+    auto& desktop = DesktopServices::current();
+
+    // Every frame is checked before anything is sent.
+    juce::MemoryBlock data;
+    std::vector<SettingsFile::Frame> frames;
+    juce::String problem;
+    if (! file.loadFileAsData (data) || ! SettingsFile::parse (data, frames, problem))
+    {
+        desktop.showMessageBox (MessageIcon::warning, "Settings file",
+                                file.getFileName() + " is not a settings file of the Zelphoran: nothing was sent.");
+        return;
+    }
+
+    if (! mConnected)
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    // One step of the history: the last frame of a setting is the one the instrument keeps.
+    std::vector<SettingChange::Value> changes;
+    const auto& all = SettingTable::all();
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        {
+            if (it->setting == &all[i])
+            {
+                const int before = mShownValues[i];
+                changes.push_back ({ &all[i], (unsigned char) (before >= 0 ? before : it->value), it->value });
+                break;
+            }
+        }
+    }
+
+    if (! performChange (changes))
+    {
+        disconnectHardware();
+        tellDisconnected();
+        return;
+    }
+
+    // What the instrument holds now, shown, and compared with the file.
+    std::vector<unsigned char> now;
+    if (! readSettings (now))
+    {
+        if (mConnected)
+        {
+            disconnectHardware();
+            desktop.showMessageBox (MessageIcon::warning, "Update error",
+                                    "Unable to communicate with Zelphoran. Closing connection !");
+        }
+        return;
+    }
+
+    juce::StringArray differences;
+    for (size_t i = 0; i < all.size(); ++i)
+        showSetting (all[i], now[i]);
+    for (auto& c : changes)
+    {
+        const auto held = now[(size_t) (c.setting - all.data())];
+        if (held != c.after)
+            differences.add (juce::String (c.setting->label) + ": " + c.setting->wordFor (held) + ", not "
+                             + c.setting->wordFor (c.after));
+    }
+
+    if (! differences.isEmpty())
+        desktop.showMessageBox (MessageIcon::warning, "Settings file",
+                                "The Zelphoran did not take every setting of " + file.getFileName() + ":\n"
+                                    + differences.joinIntoString ("\n"));
+}
+
+void zelphoranEditorApplication::preferChosenInstrument()
+{
+    if (mMidiIn == nullptr || mMidiOut == nullptr)
+        return;
+
+    // The search took the first Zelphoran in the port order: are there others? Asked
+    // on the other ports only, so that the one found hears nothing more.
+    QuickSearch::Found first;
+    first.inputName = mMidiIn->getName();
+    first.outputName = mMidiOut->getName();
+    HWDetector::getSoftwareRev (first.version[0], first.version[1], first.version[2], first.version[3]);
+
+    QuickSearch::Options options;
+    options.timeoutMs = 300;
+    options.everyInstrument = true;
+    options.otherThan = first.outputName;
+    QuickSearch search (options);
+    const auto found = search.run ([] { return QuitRequest::isPending(); });
+
+    std::vector<const QuickSearch::Found*> running { &first };
+    for (auto& f : found)
+        if (! f.inLoader && f.outputName != first.outputName)
+            running.push_back (&f);
+    if (running.size() < 2)
+        return;
+
+    auto* chosen = chooseInstrument (running, mAskForInstrument);
+    if (chosen == nullptr || chosen->inputName == mMidiIn->getName())
+        return;
+
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+    mMidiIn->stop();
+    if (! QuickSearch::open (*chosen, this, &input, &output))
+    {
+        mMidiIn->start();   // the chosen one went in between: the one found stays
+        return;
+    }
+    mMidiIn = std::move (input);
+    mMidiOut = std::move (output);
+    HWDetector::mSoftRev1 = chosen->version[0];
+    HWDetector::mSoftRev2 = chosen->version[1];
+    HWDetector::mSoftRev3 = chosen->version[2];
+    HWDetector::mSoftRev4 = chosen->version[3];
+}
+
+const QuickSearch::Found* zelphoranEditorApplication::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
+                                                                        bool askAgain)
+{
+    if (found.size() == 1)
+        return found.front();
+
+    // The port chosen last time, if it is among them.
+    const auto remembered = FirmwareLocation::stateFolder().getChildFile ("instrument-port").loadFileAsString().trim();
+    for (auto* f : found)
+        if (! askAgain && remembered.isNotEmpty() && f->outputName == remembered)
+            return f;
+
+    juce::StringArray items;
+    for (auto* f : found)
+        items.add (f->outputName + " (firmware " + f->versionText() + ")");
+
+    const int chosen = DesktopServices::current().chooseFromList (
+        "Choose the instrument", "More than one Zelphoran answered. Which one do you want to edit?", items);
+    if (! juce::isPositiveAndBelow (chosen, (int) found.size()))
+        return nullptr;
+
+    const auto folder = FirmwareLocation::stateFolder();
+    if (folder.createDirectory().wasOk())
+        folder.getChildFile ("instrument-port").replaceWithText (found[(size_t) chosen]->outputName + "\n");
+    return found[(size_t) chosen];
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ConnectionWatcher.h"
+#include "SettingChange.h"
 #include "actionListenerProxy.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -25,7 +28,8 @@ class PanelLookAndFeel;
 */
 class zelphoranEditorApplication final : public juce::JUCEApplication,
                                          public MidiInputPortCallback,
-                                         public actionListenerProxy
+                                         public actionListenerProxy,
+                                         private ConnectionWatcher::Owner
 {
 public:
     zelphoranEditorApplication();
@@ -73,6 +77,21 @@ public:
 
     static const char* const firmwareFileName;
 
+    /** Saves the nine settings, read from the instrument, in a settings file that the
+        user chooses. */
+    void saveSettings();
+    /** Loads a settings file that the user chooses: checks every frame, sends them,
+        reads the nine back and says which differ. One step of the undo history. */
+    void loadSettings();
+    /** Loads the settings file: as loadSettings, without the chooser. */
+    void loadSettingsFrom (const juce::File& file);
+
+    /** The watcher of the connection; null before initialise and after shutdown. */
+    ConnectionWatcher* getConnectionWatcher() const noexcept { return mWatcher.get(); }
+
+    /** The changes made in the editor, for Ctrl+Z and Ctrl+Y. */
+    juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
+
     /** What ends the program once no step is running; JUCE's quit() unless a test
         put something else here (a quit message left in a test process would end
         every modal loop of the tests after it). */
@@ -86,6 +105,45 @@ public:
 
 private:
     class BusyScope;
+
+    // What the connection watcher reads and is told.
+    MidiInputPort* getConnectedInput() override { return mConnected ? mMidiIn.get() : nullptr; }
+    MidiOutputPort* getConnectedOutput() override { return mConnected ? mMidiOut.get() : nullptr; }
+    juce::uint32 getLastActiveSense() override { return mLastActiveSense.load (std::memory_order_relaxed); }
+    bool isFreeToAct() override;
+    void instrumentLost() override;
+    bool instrumentsAppeared (const std::vector<QuickSearch::Found>& found) override;
+
+    /** The connection has just been opened on mMidiIn and mMidiOut. */
+    void connectionOpened();
+    /** After a connection at start-up or by itself: the outdated-firmware offer, or the settings read. */
+    void startAfterConnecting();
+    /** The "Connection" box; closed by itself when the instrument is back before the user closed it. */
+    void tellDisconnected();
+    void closeDisconnectedBox();
+    /** Offers to finish an update for an instrument waiting in its loader; true when it ran. */
+    bool offerToFinishUpdate();
+    /** A setting code while not connected: the control goes back to what the instrument
+        holds, and the user learns that editing waits for the instrument. */
+    void refuseWhileNotConnected (const SettingInfo* setting);
+    /** The instrument to connect to among several: the one chosen last time (unless
+        askAgain), else the user's answer, remembered by its port name. */
+    const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
+    /** After the search found a Zelphoran: when others answer too, moves the
+        connection's ports to the one chosen. */
+    void preferChosenInstrument();
+
+    /** The nine settings from the instrument, in the table's order; false if one is not answered. */
+    bool readSettings (std::vector<unsigned char>& values);
+
+    /** Sends one setting and shows it on the panel; false when it could not be sent. */
+    bool applySetting (const SettingInfo& setting, unsigned char value);
+    /** Shows one setting's value on the panel, and keeps it as the value shown. */
+    void showSetting (const SettingInfo& setting, unsigned char value);
+    /** Performs one step of changes through the undo history; false when a value could not be sent. */
+    bool performChange (std::vector<SettingChange::Value> values);
+    void undoOrRedo (bool redo);
+
 
     /** The folder that holds the program, where the firmware file is looked for first. */
     static juce::File programFolder();
@@ -102,6 +160,17 @@ private:
     // Counts every opening and closing of the connection, so that a settings read
     // can tell that an action handled during one of its waits changed the connection.
     juce::uint32 mConnectionSerial = 0;
+
+    // The "Connection" box is open (at this busy depth): the instrument's return may
+    // act while it is, and closes it.
+    bool mDisconnectedBoxOpen = false;
+    bool mAskForInstrument = false;   // CONNECT: ask which instrument even if one was chosen before
+    int mDisconnectedBoxDepth = 0;
+
+    // The values the panel shows as the instrument's, by the settings table's order; -1 not known.
+    std::array<int, 9> mShownValues;
+    juce::UndoManager mUndoManager;
+    std::unique_ptr<ConnectionWatcher> mWatcher;
 
     std::unique_ptr<InstanceChannel> mInstanceChannel;
     // Ctrl-C, SIGTERM and SIGHUP taken as the close button.

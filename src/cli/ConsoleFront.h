@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QuickSearch.h"
+#include "protocol/QuickSearch.h"
 #include "ZelphoranTool.h"
 #include "firmware/HWUpdater.h"
 #include "platform/DesktopServices.h"

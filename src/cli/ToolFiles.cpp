@@ -1,7 +1,7 @@
 #include "Tool.h"
 
 #include "FileOutput.h"
-#include "SettingsFile.h"
+#include "protocol/SettingsFile.h"
 #include "ToolJson.h"
 
 namespace ZelphoranTool

@@ -2,6 +2,7 @@
 
 #include "SystemMidiService.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -20,4 +21,41 @@ MidiService& MidiService::current()
 void MidiService::setCurrent (MidiService* service)
 {
     installedService.store (service);
+}
+
+void MidiService::addDeviceListListener (DeviceListListener* listener)
+{
+    bool first = false;
+    {
+        const juce::ScopedLock sl (listenerLock);
+        if (listener == nullptr || std::find (listeners.begin(), listeners.end(), listener) != listeners.end())
+            return;
+        listeners.push_back (listener);
+        first = listeners.size() == 1;
+    }
+    if (first)
+        deviceListWatchingChanged (true);
+}
+
+void MidiService::removeDeviceListListener (DeviceListListener* listener)
+{
+    bool last = false;
+    {
+        const juce::ScopedLock sl (listenerLock);
+        const auto it = std::find (listeners.begin(), listeners.end(), listener);
+        if (it == listeners.end())
+            return;
+        listeners.erase (it);
+        last = listeners.empty();
+    }
+    if (last)
+        deviceListWatchingChanged (false);
+}
+
+void MidiService::notifyDeviceListChanged()
+{
+    // Held while the listeners are called, so that one removed has returned first.
+    const juce::ScopedLock sl (listenerLock);
+    for (auto* listener : listeners)
+        listener->midiDeviceListChanged();
 }

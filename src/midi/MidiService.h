@@ -5,6 +5,7 @@
 #include "MidiOutputPort.h"
 
 #include <memory>
+#include <vector>
 
 /**
     The computer's MIDI devices: their names by device index, and opening a port by
@@ -33,8 +34,37 @@ public:
         "no MIDI system: ". Empty when there is a MIDI system, with or without devices. */
     virtual juce::String getMissingSystem() { return {}; }
 
+    /** Told when a device has come or gone from the lists. */
+    class DeviceListListener
+    {
+    public:
+        virtual ~DeviceListListener() = default;
+
+        /** Called on any thread, with a lock of the service held: keep it short (hand
+            the news over to the message thread). */
+        virtual void midiDeviceListChanged() = 0;
+    };
+
+    /** Adds a listener (not owned); remove it before it goes. Call on the message
+        thread: the system's service starts watching its devices then. */
+    void addDeviceListListener (DeviceListListener* listener);
+    /** Removes it; once this has returned, it is not being called. */
+    void removeDeviceListListener (DeviceListListener* listener);
+
     static MidiService& current();
 
     /** Installs another service (not owned); nullptr goes back to the system's. */
     static void setCurrent (MidiService* service);
+
+protected:
+    /** Tells every listener that the device lists have changed. */
+    void notifyDeviceListChanged();
+
+    /** The first listener has come (true) or the last has gone (false): a service
+        that has to ask its system for news of its devices starts or stops here. */
+    virtual void deviceListWatchingChanged (bool watching) { juce::ignoreUnused (watching); }
+
+private:
+    juce::CriticalSection listenerLock;
+    std::vector<DeviceListListener*> listeners;   // guarded by listenerLock
 };

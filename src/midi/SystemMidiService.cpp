@@ -22,6 +22,16 @@ int openSequencer()
 }
 #endif
 
+/** Held around every call into JUCE's MIDI devices that may make or drop its ALSA
+    client: JUCE makes that client on first use and drops it with the last port, with
+    no lock of its own, and two threads doing so at once (the device-list watch, a
+    search on a thread of its own, the message thread) make two and free one twice. */
+juce::CriticalSection& deviceLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
 juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
 {
     juce::StringArray names;
@@ -38,19 +48,26 @@ public:
     SystemInputPort (const juce::String& portName, MidiInputPortCallback* cb) : name (portName), callback (cb) {}
 
     /** Opens a device of the system. */
-    void open (const juce::String& identifier) { input = juce::MidiInput::openDevice (identifier, this); }
+    void open (const juce::String& identifier)
+    {
+        const juce::ScopedLock sl (deviceLock());
+        input = juce::MidiInput::openDevice (identifier, this);
+    }
     /** Makes a port of this program's own that others see as a device with this port's name. */
     void create()
     {
        #if ! JUCE_WINDOWS   // Windows' MIDI service has no ports of a program's own
+        const juce::ScopedLock sl (deviceLock());
         input = juce::MidiInput::createNewDevice (name, this);
        #endif
     }
 
     ~SystemInputPort() override
     {
+        const juce::ScopedLock sl (deviceLock());
         if (input != nullptr)
             input->stop();
+        input.reset();
     }
 
     bool isOpen() const { return input != nullptr; }
@@ -90,6 +107,12 @@ public:
     }
 
     juce::String getName() const override { return name; }
+
+    ~SystemOutputPort() override
+    {
+        const juce::ScopedLock sl (deviceLock());
+        output.reset();
+    }
 
 private:
     juce::String name;
@@ -243,11 +266,71 @@ private:
 #endif
 } // namespace
 
+/** A thread that compares the device lists with what they were, and tells the
+    service's listeners when they differ. */
+class SystemMidiService::DeviceListWatch final : public juce::Thread
+{
+public:
+    explicit DeviceListWatch (SystemMidiService& s) : juce::Thread ("MIDI device list"), service (s)
+    {
+        last = look();
+        startThread (juce::Thread::Priority::low);
+    }
+
+    ~DeviceListWatch() override { stopThread (2000); }
+
+    void run() override
+    {
+        // Four looks a second: a port that comes or goes is seen within a quarter of a
+        // second, at the cost of two short sequencer queries.
+        while (! threadShouldExit())
+        {
+            wait (250);
+            if (threadShouldExit())
+                return;
+            auto now = look();
+            if (now != last)
+            {
+                last = std::move (now);
+                service.notifyDeviceListChanged();
+            }
+        }
+    }
+
+private:
+    static juce::StringArray look()
+    {
+        const juce::ScopedLock sl (deviceLock());
+        juce::StringArray all;
+        for (auto& d : juce::MidiInput::getAvailableDevices())
+            all.add ("in " + d.identifier + " " + d.name);
+        for (auto& d : juce::MidiOutput::getAvailableDevices())
+            all.add ("out " + d.identifier + " " + d.name);
+        return all;
+    }
+
+    SystemMidiService& service;
+    juce::StringArray last;
+};
+
 SystemMidiService::SystemMidiService()
 {
 #if JUCE_LINUX
     snd_lib_error_set_handler (ignoreAlsaError);
 #endif
+}
+
+SystemMidiService::~SystemMidiService()
+{
+    deviceListWatch.reset();
+}
+
+void SystemMidiService::deviceListWatchingChanged (bool watching)
+{
+    if (watching)
+        deviceListWatch = std::make_unique<DeviceListWatch> (*this);
+    else
+        deviceListWatch.reset();
 }
 
 juce::String SystemMidiService::getMissingSystem()
@@ -267,16 +350,19 @@ juce::String SystemMidiService::getMissingSystem()
 
 juce::StringArray SystemMidiService::getInputDeviceNames()
 {
+    const juce::ScopedLock sl (deviceLock());
     return namesOf (juce::MidiInput::getAvailableDevices());
 }
 
 juce::StringArray SystemMidiService::getOutputDeviceNames()
 {
+    const juce::ScopedLock sl (deviceLock());
     return namesOf (juce::MidiOutput::getAvailableDevices());
 }
 
 std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInputPortCallback* callback)
 {
+    const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiInput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()) || callback == nullptr)
         return {};
@@ -290,6 +376,7 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInpu
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
 {
+    const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiOutput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()))
         return {};
@@ -322,6 +409,7 @@ std::unique_ptr<MidiOutputPort> SystemMidiService::createOutput (const juce::Str
     juce::ignoreUnused (name);
     return {};
    #else
+    const juce::ScopedLock sl (deviceLock());
     auto output = juce::MidiOutput::createNewDevice (name);
     if (output == nullptr)
         return {};

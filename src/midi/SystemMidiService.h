@@ -10,6 +10,10 @@
     On Linux the ALSA library's own error lines (it prints them on the standard error
     when, say, /dev/snd/seq is missing) are silenced from the moment this service is
     made: what went wrong reaches the person through the program's own words.
+
+    Devices that come and go are noticed by comparing the lists a few times a second
+    while someone listens: JUCE 7.0.5 has no notification of its own for MIDI devices
+    (juce::MidiDeviceListConnection came with 7.0.6).
 */
 class SystemMidiService final : public MidiService
 {
@@ -28,4 +32,14 @@ public:
         device, createOutput sends as the device. Null where the platform cannot. */
     static std::unique_ptr<MidiInputPort> createInput (const juce::String& name, MidiInputPortCallback* callback);
     static std::unique_ptr<MidiOutputPort> createOutput (const juce::String& name);
+
+    ~SystemMidiService() override;
+
+private:
+    class DeviceListWatch;
+
+    void deviceListWatchingChanged (bool watching) override;
+
+    // Looks at the device lists while someone listens for their changes.
+    std::unique_ptr<DeviceListWatch> deviceListWatch;
 };

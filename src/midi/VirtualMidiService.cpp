@@ -172,33 +172,43 @@ VirtualMidiService::DeviceId VirtualMidiService::plugIn (const juce::String& nam
     if (onDevicePluggedIn)
         onDevicePluggedIn (id);
 
+    notifyDeviceListChanged();
     return id;
 }
 
 void VirtualMidiService::unplug (DeviceId id)
 {
-    const juce::ScopedLock sl (deviceLock);
-    if (juce::isPositiveAndBelow (id, (int) devices.size()))
-        devices[(size_t) id]->plugged = false;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        if (! juce::isPositiveAndBelow (id, (int) devices.size()) || ! devices[(size_t) id]->plugged.exchange (false))
+            return;
+    }
+    notifyDeviceListChanged();
 }
 
 void VirtualMidiService::plugInAgain (DeviceId id)
 {
-    const juce::ScopedLock sl (deviceLock);
-    if (juce::isPositiveAndBelow (id, (int) devices.size()))
-        devices[(size_t) id]->plugged = true;
+    {
+        const juce::ScopedLock sl (deviceLock);
+        if (! juce::isPositiveAndBelow (id, (int) devices.size()) || devices[(size_t) id]->plugged.exchange (true))
+            return;
+    }
+    notifyDeviceListChanged();
 }
 
 void VirtualMidiService::unplugAndForget (DeviceId id)
 {
     std::shared_ptr<Device> device;
+    bool wasPlugged = false;
     {
         const juce::ScopedLock sl (deviceLock);
         if (! juce::isPositiveAndBelow (id, (int) devices.size()))
             return;
         device = devices[(size_t) id];
-        device->plugged = false;
+        wasPlugged = device->plugged.exchange (false);
     }
+    if (wasPlugged)
+        notifyDeviceListChanged();
 
     // Waits for a send that saw the device still plugged and is inside the far end now.
     const juce::ScopedLock sl (device->farLock);

@@ -51,7 +51,8 @@ public:
     DeviceId plugIn (const juce::String& name, VirtualMidiDevice* device) { return plugIn (name, device, Options()); }
 
     /** Takes the device off the lists; its open ports go dead. Any thread may call it,
-        also one that holds a lock of the device's own. */
+        also one that holds a lock of the device's own. Like plugIn and plugInAgain it
+        tells the device-list listeners, on the calling thread. */
     void unplug (DeviceId id);
 
     /** Plugs an unplugged device in again: it shows up where it stood in the lists

@@ -43,6 +43,28 @@ public:
         return {};
     }
 
+    /** A modal chooser of a file to write, opening on the suggested file (its folder
+        and name); the file chosen, or a non-existent File when the user cancelled. */
+    virtual juce::File chooseFileToSave (const juce::String& title, const juce::File& suggested,
+                                         const juce::String& patterns)
+    {
+        juce::ignoreUnused (title, suggested, patterns);
+        return {};
+    }
+
+    /** A modal box that lists the items and asks for one: its index, or -1 when the
+        user cancelled. */
+    virtual int chooseFromList (const juce::String& title, const juce::String& message,
+                                const juce::StringArray& items)
+    {
+        juce::ignoreUnused (title, message, items);
+        return -1;
+    }
+
+    /** Closes the boxes open now, as if each had been answered by its last button:
+        for a box whose news are over before the user has read them. */
+    virtual void closeOpenBoxes() {}
+
     /** The instance in use: the installed one, else the default. Once the user has
         asked to quit, one that shows nothing and answers every box as cancelled. */
     static DesktopServices& current();

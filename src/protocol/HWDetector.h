@@ -66,6 +66,11 @@ public:
                                 std::unique_ptr<MidiInputPort>* input,
                                 std::unique_ptr<MidiOutputPort>* output);
 
+    /** Set when, during the last search, a Zelphoran answered from its firmware loader
+        while its normal firmware was looked for (the search passes it by): the caller
+        can offer to finish the update that left it there. */
+    static std::atomic<bool> mLoaderAnswered;
+
     static unsigned char mFamily1, mFamily2;
     static unsigned char mMember1, mMember2;
     static unsigned char mID;

@@ -1,5 +1,6 @@
 #include "HWDetectorMidiCallback.h"
 
+#include "WireFormat.h"
 #include "IdentityReply.h"
 
 #include <cstdio>
@@ -35,6 +36,12 @@ void HWDetector::MidiCallback::handleIncomingMidiMessage (MidiInputPort* source,
     else
     {
         mReplyDeviceId.store (0xff, std::memory_order_relaxed);
+
+        if (mMember2 == WireFormat::firmwareMember2
+            && IdentityReply::read (message.getRawData(), message.getRawDataSize(), mFamily1, mFamily2,
+                                    WireFormat::member1, WireFormat::loaderMember2).kind
+                   == IdentityReply::Kind::match)
+            mLoaderAnswered = true;
     }
 
     mAnswered.store (true, std::memory_order_release);

@@ -9,17 +9,24 @@ SimulatedDesk::SimulatedDesk (const Options& options)
     oneByteKeyboard = std::make_unique<OtherMakerDevice> (service, oneByteKeyboardName,
                                                           OtherMakerDevice::ManufacturerId::oneByte);
 
-    if (options.withInstrument)
+    auto make = [&] (const char* name)
     {
-        instrument = std::make_unique<SimulatedZelphoran> (service, instrumentName);
-        instrument->setAnswerDelayMs (options.answerDelayMs);
-        instrument->setRebootDelayMs (options.rebootDelayMs);
-        instrument->setAutoRestartAfterUploadMs (options.autoRestartAfterUploadMs);
-    }
+        auto zelphoran = std::make_unique<SimulatedZelphoran> (service, name);
+        zelphoran->setAnswerDelayMs (options.answerDelayMs);
+        zelphoran->setRebootDelayMs (options.rebootDelayMs);
+        zelphoran->setAutoRestartAfterUploadMs (options.autoRestartAfterUploadMs);
+        return zelphoran;
+    };
+
+    if (options.withInstrument)
+        instrument = make (instrumentName);
+    if (options.withSecondInstrument)
+        secondInstrument = make (secondInstrumentName);
 }
 
 SimulatedDesk::~SimulatedDesk()
 {
+    secondInstrument.reset();
     instrument.reset();
     oneByteKeyboard.reset();
     threeByteKeyboard.reset();

@@ -15,6 +15,7 @@
         1  USB Keystation 49     another maker's keyboard, three-byte manufacturer ID
         2  Arvel KX-61 MIDI 1    another maker's keyboard, one-byte manufacturer ID
         3  Zelphoran MIDI 1      the simulated instrument
+        4  Zelphoran MIDI 2      a second Zelphoran, when the options ask for one
 
     Options leave out the first keyboard or the instrument (the ports after them move
     up), and set the instrument's timings: each program picks the ones it needs.
@@ -30,6 +31,8 @@ public:
         bool withThreeByteKeyboard = true;
         /** The instrument; without it nobody on the desk is a Zelphoran. */
         bool withInstrument = true;
+        /** A second Zelphoran after it, with the same timings. */
+        bool withSecondInstrument = false;
 
         /** Delay before each of the instrument's answers. */
         int answerDelayMs = 0;
@@ -51,16 +54,18 @@ public:
     static constexpr const char* threeByteKeyboardName = "USB Keystation 49";
     static constexpr const char* oneByteKeyboardName = "Arvel KX-61 MIDI 1";
     static constexpr const char* instrumentName = "Zelphoran MIDI 1";
+    static constexpr const char* secondInstrumentName = "Zelphoran MIDI 2";
 
     VirtualMidiService& getService() noexcept { return service; }
 
     /** Null when the options left it out. */
     SimulatedZelphoran* getInstrument() noexcept { return instrument.get(); }
+    SimulatedZelphoran* getSecondInstrument() noexcept { return secondInstrument.get(); }
 
 private:
     VirtualMidiService service;
     std::unique_ptr<OtherMakerDevice> threeByteKeyboard, oneByteKeyboard;
-    std::unique_ptr<SimulatedZelphoran> instrument;
+    std::unique_ptr<SimulatedZelphoran> instrument, secondInstrument;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedDesk)
 };

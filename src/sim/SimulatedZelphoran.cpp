@@ -316,7 +316,8 @@ void SimulatedZelphoran::powerCycle()
 {
     {
         const juce::ScopedLock sl (lock);
-        const auto was = unplugged ? modeWhileUnplugged : mode;
+        const auto was = unplugged ? modeWhileUnplugged : switchedOff ? modeWhenSwitchedOff : mode;
+        switchedOff = false;
         const bool towardsLoader = was == Mode::loader || was == Mode::rebooting || rebootDue >= 0 || hung;
         hung = false;
         mode = towardsLoader ? Mode::loader : Mode::normal;
@@ -332,6 +333,20 @@ void SimulatedZelphoran::powerCycle()
         unplugged = false;
     }
     worker->wake();
+}
+
+void SimulatedZelphoran::switchOff()
+{
+    const juce::ScopedLock sl (lock);
+    if (switchedOff || unplugged)
+        return;
+    const bool towardsLoader = mode == Mode::loader || mode == Mode::rebooting || rebootDue >= 0 || hung;
+    modeWhenSwitchedOff = towardsLoader ? Mode::loader : Mode::normal;
+    switchedOff = true;
+    mode = Mode::off;
+    rebootDue = restartDue = -1;
+    inbox.clear();
+    outbox.clear();
 }
 
 void SimulatedZelphoran::setLateAckDelayMs (int ms)

@@ -138,6 +138,9 @@ public:
         when it was there or on its way there (an unfinished update leaves nothing else
         to start), else in its normal firmware. An upload in progress is lost. */
     void powerCycle();
+    /** Switched off while plugged in: its ports stay in the lists and it goes silent,
+        until powerCycle() switches it on again in the mode that it would have come up in then. */
+    void switchOff();
 
     /** Data packet k (1 for the first) is rejected (status FE) the next n times it comes. */
     void rejectPacket (int k, int times);
@@ -213,6 +216,8 @@ private:
     Mode mode = Mode::normal;
     Mode modeWhileUnplugged = Mode::normal;   // where it is while mode is off after unplug()
     bool unplugged = false;
+    bool switchedOff = false;
+    Mode modeWhenSwitchedOff = Mode::normal;  // where powerCycle() brings it after switchOff()
     bool hung = false;                        // the reboot never ended
     unsigned char identityId = 0x01;
     unsigned char family[2] = { WireFormat::family1, WireFormat::family2 };

@@ -85,6 +85,33 @@ void GUIEditorWindow::buttonClicked (juce::Button* button)
         sendActionMessage ("COMI ");
 }
 
+bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    const struct
+    {
+        juce::KeyPress key;
+        const char* message;
+    } shortcuts[] = {
+        { juce::KeyPress ('s', command, 0), "SAVE " },
+        { juce::KeyPress ('o', command, 0), "LOAD " },
+        { juce::KeyPress ('z', command, 0), "UNDO " },
+        { juce::KeyPress ('z', command | shift, 0), "REDO " },
+        { juce::KeyPress ('y', command, 0), "REDO " },
+    };
+
+    for (auto& s : shortcuts)
+    {
+        if (key == s.key)
+        {
+            sendActionMessage (s.message);
+            return true;
+        }
+    }
+    return false;
+}
+
 std::unique_ptr<juce::ComponentTraverser> GUIEditorWindow::createKeyboardFocusTraverser()
 {
     return std::make_unique<PanelFocusOrder> (*this, true);

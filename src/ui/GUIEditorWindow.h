@@ -31,6 +31,9 @@ public:
     void currentTabChanged (juce::TabbedComponent* tabs, int newCurrentTabIndex,
                             const juce::String& newCurrentTabName) override;
     void buttonClicked (juce::Button* button) override;
+    /** Ctrl+S, Ctrl+O, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) broadcast "SAVE ",
+        "LOAD ", "UNDO " and "REDO ". */
+    bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
 

@@ -41,6 +41,15 @@ GUIParametersTab::GUIParametersTab()
 
     mBackground = ButtonPictures::load (mainPanel_backGround_png4, mainPanel_backGround_png4Size);
 
+    for (auto* button : { &mSaveButton, &mLoadButton })
+    {
+        *button = std::make_unique<juce::TextButton> (button == &mSaveButton ? "Save settings..." : "Load settings...");
+        (*button)->setTooltip (button == &mSaveButton ? "Saves the nine settings in a SysEx file (Ctrl+S)"
+                                                      : "Sends the settings of a SysEx file to the instrument (Ctrl+O)");
+        (*button)->addListener (this);
+        addAndMakeVisible (button->get());
+    }
+
     setSize (PanelLayout::panelWidth, PanelLayout::panelHeight);
 }
 
@@ -53,6 +62,8 @@ GUIParametersTab::~GUIParametersTab()
     mVelocity = nullptr;
     mAftertouch = nullptr;
     mArpHold = nullptr;
+    mSaveButton = nullptr;
+    mLoadButton = nullptr;
 }
 
 void GUIParametersTab::paint (juce::Graphics& g)
@@ -75,6 +86,16 @@ void GUIParametersTab::resized()
     place (*mVelocity, PanelLayout::velocity);
     place (*mAftertouch, PanelLayout::aftertouch);
     place (*mArpHold, PanelLayout::arpHold);
+    place (*mSaveButton, PanelLayout::saveSettings);
+    place (*mLoadButton, PanelLayout::loadSettings);
+}
+
+void GUIParametersTab::buttonClicked (juce::Button* button)
+{
+    if (button == mSaveButton.get())
+        sendActionMessage ("SAVE ");
+    else if (button == mLoadButton.get())
+        sendActionMessage ("LOAD ");
 }
 
 void GUIParametersTab::registerListener (juce::ActionListener* listener)

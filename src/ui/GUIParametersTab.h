@@ -14,9 +14,13 @@ class GUIArpHold;
     The "Configuration" tab: the instrument's global settings as levers and knobs on
     a printed panel. The setters move the controls without broadcasting; clicks make
     the controls broadcast to the listeners given to registerListener.
+
+    Two push buttons under the panel's levers keep the settings in a file: "Save
+    settings..." and "Load settings..." broadcast "SAVE " and "LOAD " from the tab itself.
 */
 class GUIParametersTab final : public juce::Component,
-                               public juce::ActionBroadcaster
+                               public juce::ActionBroadcaster,
+                               private juce::Button::Listener
 {
 public:
     GUIParametersTab();
@@ -51,6 +55,10 @@ private:
     std::unique_ptr<GUIAftertouchSelector> mAftertouch;
     std::unique_ptr<GUIArpHold> mArpHold;
     juce::Image mBackground;
+    std::unique_ptr<juce::TextButton> mSaveButton;
+    std::unique_ptr<juce::TextButton> mLoadButton;
+
+    void buttonClicked (juce::Button* button) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIParametersTab)
 };

@@ -29,6 +29,7 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
     const juce::ScopedLock sl (mutex);
 
     mFound = false;
+    mLoaderAnswered = false;
 
     // A program on its way out starts no search.
     if (! QuitRequest::isPending())

@@ -30,6 +30,32 @@ juce::File NativeDesktopServices::chooseFileToOpen (const juce::String& title, c
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
+juce::File NativeDesktopServices::chooseFileToSave (const juce::String& title, const juce::File& suggested,
+                                                    const juce::String& patterns)
+{
+    juce::FileChooser chooser (title, suggested, patterns);
+    return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+}
+
+int NativeDesktopServices::chooseFromList (const juce::String& title, const juce::String& message,
+                                           const juce::StringArray& items)
+{
+    juce::AlertWindow box (title, message, juce::MessageBoxIconType::QuestionIcon);
+    box.addComboBox ("choice", items);
+    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    if (box.runModalLoop() != 1)
+        return -1;
+    auto* combo = box.getComboBoxComponent ("choice");
+    return combo != nullptr ? combo->getSelectedItemIndex() : -1;
+}
+
+void NativeDesktopServices::closeOpenBoxes()
+{
+    // The boxes are modal components of JUCE's: leaving their modal state closes them.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+}
+
 void NativeDesktopServices::installAsDefault()
 {
     static NativeDesktopServices native;

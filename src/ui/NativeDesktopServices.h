@@ -12,6 +12,9 @@ public:
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
+    juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
+    int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;
+    void closeOpenBoxes() override;
 
     /** Makes the native boxes the default of this process, for as long as it runs. */
     static void installAsDefault();

@@ -27,6 +27,9 @@ constexpr Box lfo { 439, 106, 29, 65 };
 constexpr Box velocity { 533, 225, 29, 65 };
 constexpr Box aftertouch { 644, 225, 29, 65 };
 constexpr Box arpHold { 644, 106, 29, 65 };
+// Under the levers, at the panel's right edge: the settings file's two push buttons
+constexpr Box saveSettings { 524, 374, 112, 26 };
+constexpr Box loadSettings { 644, 374, 112, 26 };
 
 // Inside the keyboard component
 constexpr Box keyboardModeLever { 58, 129, 29, 65 };

@@ -417,6 +417,34 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
     EXPECT_EQ (editor.wait(), 0) << editor.err();
 }
 
+TEST_F (RealStack, TheEditorSeesTheInstrumentGoAndShowsItsSettingsAgainWhenItComesBackWithNoInput)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    startInstrument ({ "--seq", "Zelphoran USB" });
+
+    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty()) << editor.out() << editor.err();
+
+    // The instrument's program ends: its sequencer port leaves the list, and the editor
+    // says so by itself.
+    instrument.reset();
+    EXPECT_TRUE (DesktopTest::findWindow ("Connection", 60000, editor.getPid()).isNotEmpty()) << editor.out() << editor.err();
+
+    // It starts again, and the editor reads its nine settings with no key pressed; the
+    // box about the loss is gone with it.
+    startInstrument ({ "--seq", "Zelphoran USB" });
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    EXPECT_TRUE (DesktopTest::waitUntil ([] { return DesktopTest::findWindow ("Connection", 0).isEmpty(); }, 30000));
+
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
 TEST_F (RealStack, AnInstrumentThatGoesDuringTheSettingsReadEndsGetWithAnErrorAndNoValues)
 {
     // Slow answers, so that the nine reads take long enough to unplug it in the middle.
@@ -551,14 +579,13 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid(), "Escape")) << editor.out() << editor.err();
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid())) << editor.out() << editor.err();
 
-    // Plugged in again it comes up in its loader; the firmware tab's update button
-    // finishes the job.
+    // Plugged in again it comes up in its loader; the editor sees it come and offers to
+    // finish the job, which OK does.
     startInstrument (options);
     EXPECT_TRUE (instrumentLog().contains ("ready: the Zelphoran, in its firmware loader")) << instrumentLog();
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
-    DesktopTest::clickInWindow (window, 215, 15);              // the "Firmware Update" tab
-    DesktopTest::clickInWindow (window, 581 + 35, 30 + 228 + 27);   // its update button
+    ASSERT_TRUE (pressReturnOn ("Firmware update", editor.getPid())) << editor.out() << editor.err();
     ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog() << editor.out() << editor.err();
     ASSERT_TRUE (pressReturnOn ("Firmware update: complete", editor.getPid())) << editor.out() << editor.err();
 

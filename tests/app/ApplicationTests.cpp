@@ -161,11 +161,12 @@ TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
     EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
 
-    // Not connected: nothing is sent and nothing is shown.
+    // Not connected: nothing is sent; a setting says that editing waits for the
+    // instrument, a message that is none says nothing.
     app->actionListenerCallback ("LFO  1");
     app->actionListenerCallback ("XXXXX");
     EXPECT_EQ (sim.getReceived().size(), sent);
-    EXPECT_EQ (desktop.boxes.size(), 1u);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ({ "Connection", "Not connected" }));
 }
 
 TEST_F (AppFixture, ASettingThatCannotBeSentClosesTheConnectionWithTheDisconnectedBox)
@@ -336,9 +337,10 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
 
     auto& sim = plugInstrument();
     sim.startInLoader();
-    desktop.answerNext ({ false });
+    desktop.answerNext ({ false });   // the start-up search's offer to finish the update
     start();
     ASSERT_FALSE (app->mConnected);
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update"));
 
     desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
     {
@@ -349,7 +351,7 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
 
     EXPECT_EQ (sim.getRebootCount(), 0);
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_EQ (desktop.titles()[2], "Firmware update: complete");
+    EXPECT_EQ (desktop.titles()[1], "Firmware update: complete");
     EXPECT_TRUE (app->mConnected);
 }
 

@@ -5,7 +5,7 @@
 // takes; a file it refuses gives no frame and one sentence that names the frame.
 
 #include "FuzzCheck.h"
-#include "cli/SettingsFile.h"
+#include "protocol/SettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {

@@ -64,8 +64,28 @@ bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
     return true;
 }
 
-juce::File ScriptedDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File&, const juce::String&)
+juce::File ScriptedDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File& startFolder,
+                                                      const juce::String&)
 {
     fileChoosers.add (title);
+    startFolders.add (startFolder);
     return QuitRequest::isPending() ? juce::File() : fileToChoose;
+}
+
+juce::File ScriptedDesktopServices::chooseFileToSave (const juce::String& title, const juce::File& suggested,
+                                                      const juce::String&)
+{
+    saveChoosers.add (title);
+    suggestedFiles.add (suggested);
+    return QuitRequest::isPending() ? juce::File() : fileToSave;
+}
+
+int ScriptedDesktopServices::chooseFromList (const juce::String& title, const juce::String& message,
+                                             const juce::StringArray& items)
+{
+    lists.push_back (items);
+    boxes.push_back ({ MessageIcon::info, title, message, true, listAnswer >= 0 });
+    if (onBox)
+        onBox (boxes.back());
+    return QuitRequest::isPending() ? -1 : listAnswer;
 }

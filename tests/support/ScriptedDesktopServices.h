@@ -42,6 +42,21 @@ public:
     juce::StringArray fileChoosers;
     juce::File fileToChoose;
 
+    /** The titles and suggested files of the save choosers shown so far, and the file
+        every one answers with (none: the user cancelled). */
+    juce::StringArray saveChoosers;
+    juce::Array<juce::File> suggestedFiles;
+    juce::File fileToSave;
+    /** The folder each open chooser started in. */
+    juce::Array<juce::File> startFolders;
+
+    /** The lists offered so far (their items), and the index each answers with. */
+    std::vector<juce::StringArray> lists;
+    int listAnswer = 0;
+
+    /** Times the program closed the boxes open. */
+    int closings = 0;
+
     /** The titles of the boxes shown so far, in order. */
     juce::StringArray titles() const;
 
@@ -49,6 +64,9 @@ public:
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
+    juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
+    int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;
+    void closeOpenBoxes() override { ++closings; }
 
 private:
     std::deque<bool> scriptedAnswers;

@@ -1,7 +1,7 @@
 // The tool as a real process, the way a person at a terminal or a script uses it:
 // files of every kind, closed pipes and full disks, signals, and two runs at once.
 
-#include "cli/SettingsFile.h"
+#include "protocol/SettingsFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "FirmwareTestSupport.h"
 #include "ScopedEnvironment.h"
 #include "ScopedGlobals.h"
-#include "cli/SettingsFile.h"
+#include "protocol/SettingsFile.h"
 #include "cli/ZelphoranTool.h"
 #include "firmware/LPC23XXUpdater.h"
 #include "platform/QuitRequest.h"

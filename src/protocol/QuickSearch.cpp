@@ -33,6 +33,8 @@ void QuickSearch::closeInputs()
 
 bool QuickSearch::portWanted (const juce::String& name, int outputIndex) const
 {
+    if (options.otherThan.isNotEmpty() && name == options.otherThan)
+        return false;
     if (options.port.isEmpty())
         return true;
     if (options.port.containsOnly ("0123456789"))
@@ -79,6 +81,8 @@ std::vector<QuickSearch::Found> QuickSearch::run (const std::function<bool()>& s
     {
         if (options.port.isNotEmpty() && ! options.port.containsOnly ("0123456789")
             && ! inputNames[i].containsIgnoreCase (options.port))
+            continue;
+        if (options.otherThan.isNotEmpty() && inputNames[i] == options.otherThan)
             continue;
         if (auto port = service.openInput (i, this))
         {

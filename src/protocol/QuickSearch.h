@@ -11,14 +11,16 @@
 #include <vector>
 
 /**
-    The tool's search for the Zelphoran: the Identity Request goes to every output at
+    The quick search for the Zelphoran, the command-line tool's: the Identity Request goes to every output at
     once, each answer is taken the moment it arrives, and the search ends as soon as
     the instrument has answered (or after a short while more, when every instrument
     on the desk is wanted). A port that stays silent costs nothing then; with nothing
     answering, the search gives up after its time-out.
 
-    The editor keeps its own search, one port after the other with its fixed looks;
-    both read the answers with the same checks (IdentityReply).
+    The editor's search behind its progress window keeps its own way, one port after
+    the other with its fixed looks; both read the answers with the same checks
+    (IdentityReply). The editor uses this one, on a thread of its own, to look for an
+    instrument that has just been plugged in or switched on.
 */
 class QuickSearch final : private MidiInputPortCallback
 {
@@ -31,6 +33,8 @@ public:
         int timeoutMs = 1000;
         /** Wait a moment after the first answer for other instruments on the desk. */
         bool everyInstrument = false;
+        /** Not the ports of this name (an instrument found already): nothing is sent there. */
+        juce::String otherThan;
     };
 
     /** A Zelphoran that answered. */

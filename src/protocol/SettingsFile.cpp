@@ -15,6 +15,18 @@ std::vector<unsigned char> SettingsFile::makeFrame (const SettingInfo& setting, 
     return { frame.mFrame, frame.mFrame + frame.mFrameLength };
 }
 
+juce::MemoryBlock SettingsFile::make (const std::vector<unsigned char>& values)
+{
+    juce::MemoryBlock data;
+    const auto& all = SettingTable::all();
+    for (size_t i = 0; i < all.size() && i < values.size(); ++i)
+    {
+        const auto frame = makeFrame (all[i], values[i]);
+        data.append (frame.data(), frame.size());
+    }
+    return data;
+}
+
 bool SettingsFile::parse (const juce::MemoryBlock& data, std::vector<Frame>& frames, juce::String& error)
 {
     frames.clear();

@@ -1,0 +1,47 @@
+#include "SettingsFileChooser.h"
+
+#include "firmware/FirmwareLocation.h"
+#include "platform/DesktopServices.h"
+
+namespace
+{
+const char* const rememberedName = "settings-folder";
+const char* const patterns = "*.syx";
+
+void remember (const juce::File& chosen)
+{
+    const auto folder = FirmwareLocation::stateFolder();
+    if (folder.createDirectory().wasOk())
+        folder.getChildFile (rememberedName).replaceWithText (chosen.getParentDirectory().getFullPathName() + "\n");
+}
+} // namespace
+
+juce::File SettingsFileChooser::lastFolder()
+{
+    const auto remembered = FirmwareLocation::stateFolder().getChildFile (rememberedName).loadFileAsString().trim();
+    if (juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
+        return juce::File (remembered);
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File SettingsFileChooser::chooseToSave()
+{
+    const auto suggested = lastFolder().getChildFile ("Zelphoran settings "
+                                                      + juce::Time::getCurrentTime().formatted ("%Y-%m-%d") + ".syx");
+    auto chosen = DesktopServices::current().chooseFileToSave ("Save settings", suggested, patterns);
+    if (chosen == juce::File())
+        return {};
+    if (! chosen.hasFileExtension ("syx"))
+        chosen = chosen.withFileExtension ("syx");
+    remember (chosen);
+    return chosen;
+}
+
+juce::File SettingsFileChooser::chooseToOpen()
+{
+    const auto chosen = DesktopServices::current().chooseFileToOpen ("Load settings", lastFolder(), patterns);
+    if (! chosen.existsAsFile())
+        return {};
+    remember (chosen);
+    return chosen;
+}

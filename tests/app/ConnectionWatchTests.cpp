@@ -1,0 +1,254 @@
+// The editor follows the instrument on its own: a lost instrument is seen without a
+// click (its Active Sensing stops, or its port leaves the device list), and one that
+// appears again is connected and read without a click.
+
+#include "AppFixture.h"
+
+#include "FirmwareTestSupport.h"
+#include "ui/PanelButton.h"
+
+namespace
+{
+std::atomic<juce::uint32> fakeNow { 0 };
+juce::uint32 fakeClock() { return fakeNow.load(); }
+
+const std::vector<int> readOrder { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 };
+} // namespace
+
+class ConnectionWatch : public AppFixture
+{
+protected:
+    ConnectionWatcher& watcher() { return *app->getConnectionWatcher(); }
+
+    /** Starts connected, with the clock stopped where the last Active Sensing was:
+        only what a test does moves it. */
+    void startConnectedWithTheClockStopped()
+    {
+        start();
+        ASSERT_TRUE (app->mConnected);
+        fakeNow = app->mLastActiveSense.load();
+        Clock::setSource (&fakeClock);
+    }
+
+    /** The nine settings were read again since the count was taken. */
+    bool readAgainSince (size_t requestsBefore)
+    {
+        const auto requests = getRequests();
+        return requests.size() >= requestsBefore + readOrder.size()
+               && std::vector<int> (requests.end() - (long) readOrder.size(), requests.end()) == readOrder;
+    }
+
+    bool channelInShown (int channel)
+    {
+        // The receive knob's positions: "all" (16) first, then channel 1 (0) and up.
+        auto* chooser = UiTest::find<GUIMIDIChooser> (window());
+        auto* knob = chooser != nullptr ? UiTest::find<PanelButton> (*chooser, { 168, 16, 66, 65 }) : nullptr;
+        return knob != nullptr && knob->getShownPosition() == (channel == 16 ? 0 : channel + 1);
+    }
+};
+
+TEST_F (ConnectionWatch, SilenceForMoreThan300MsClosesTheConnectionOnItsOwnWithOneBox)
+{
+    auto& sim = plugInstrument();
+    startConnectedWithTheClockStopped();
+    sim.switchOff();   // its port stays in the list: only the silence tells
+    const auto last = app->mLastActiveSense.load();
+
+    fakeNow = last + 300;
+    watcher().check();
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_TRUE (desktop.boxes.empty());
+
+    fakeNow = last + 301;
+    watcher().check();
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+    EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
+
+    // Told once: the next looks say nothing more.
+    fakeNow = last + 5000;
+    watcher().check();
+    watcher().check();
+    EXPECT_EQ (desktop.boxes.size(), 1u);
+}
+
+TEST_F (ConnectionWatch, APortThatLeavesTheDeviceListClosesTheConnectionWithoutWaitingForTheSilence)
+{
+    auto& sim = plugInstrument();
+    startConnectedWithTheClockStopped();
+
+    sim.unplug();
+
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+    EXPECT_EQ (fakeNow.load(), app->mLastActiveSense.load());   // the clock never moved
+}
+
+TEST_F (ConnectionWatch, APluggedBackInstrumentIsConnectedAndReadWhileTheBoxIsStillOpen)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+
+    size_t requestsBefore = 0;
+    bool readWhileOpen = false;
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title != "Connection")
+            return;
+        // The person leaves the box open; meanwhile the instrument, changed by hand,
+        // is plugged back in.
+        EXPECT_EQ (connectionText(), "NOT Connected");
+        sim.setSetting (SimulatedZelphoran::channelIn, 5);
+        requestsBefore = getRequests().size();
+        sim.plugInAgain();
+        readWhileOpen = UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); });
+    };
+
+    sim.unplug();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return desktop.boxes.size() == 1; }));
+
+    EXPECT_TRUE (readWhileOpen);
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_TRUE (channelInShown (5));
+    EXPECT_EQ (desktop.closings, 1);   // the "Connection" box was closed for the person
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+}
+
+TEST_F (ConnectionWatch, AnInstrumentSwitchedOffAndOnOnTheSamePortIsFoundByItsActiveSensing)
+{
+    auto& sim = plugInstrument();
+    startConnectedWithTheClockStopped();
+    sim.switchOff();
+    fakeNow = app->mLastActiveSense.load() + 301;
+    watcher().check();
+    ASSERT_FALSE (app->mConnected);
+    EXPECT_EQ (watcher().getKnownPort(), "Zelphoran MIDI 1");
+
+    // Nothing changes in the device list: only its Active Sensing tells it is back.
+    Clock::setSource (nullptr);
+    const auto searches = watcher().getSearchesStarted();
+    const auto requestsBefore = getRequests().size();
+    sim.setSetting (SimulatedZelphoran::channelIn, 9);
+    sim.powerCycle();
+
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); }));
+    EXPECT_TRUE (channelInShown (9));
+    EXPECT_EQ (watcher().getSearchesStarted(), searches + 1);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+}
+
+TEST_F (ConnectionWatch, AnInstrumentThatComesBackInItsLoaderIsOfferedTheUpdateAndOkRunsIt)
+{
+    juce::TemporaryFile file (".zfw");
+    const auto image = FirmwareTest::makeImage (500);
+    FirmwareTest::writeFirmwareFile (file.getFile(), image);
+    zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
+
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+
+    // The cable was pulled during an update: it comes back in its loader.
+    instrument.reset();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    auto& sim = plugInstrument();
+    sim.startInLoader();
+    desktop.answerNext ({ true });
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+            sim.restart();
+    };
+
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return desktop.titles().contains ("Firmware update: complete"); }));
+    EXPECT_EQ (desktop.titles()[0], "Connection");
+    EXPECT_EQ (desktop.titles()[1], "Firmware update");
+    EXPECT_TRUE (desktop.boxes[1].okCancel);
+    EXPECT_TRUE (desktop.boxes[1].message.contains ("waits in its firmware loader"));
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_TRUE (app->mConnected);
+}
+
+TEST_F (ConnectionWatch, ConnectFindsAnInstrumentInItsLoaderAndOffersTheUpdateInsteadOfTheRetryBox)
+{
+    auto& sim = plugInstrument();
+    sim.setSilent (true);
+    desktop.answerNext ({ false });
+    start();
+    ASSERT_FALSE (app->mConnected);
+    desktop.boxes.clear();
+
+    sim.setSilent (false);
+    sim.startInLoader();
+    desktop.answerNext ({ false });
+    app->actionListenerCallback ("COMI ");
+
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update"));
+    EXPECT_TRUE (desktop.boxes[0].message.contains ("waits in its firmware loader"));
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (sim.getRebootCount(), 0);   // Cancel: nothing was sent towards an update
+}
+
+TEST_F (ConnectionWatch, APortThatComesAndGoesManyTimesStartsOneSearchAndShowsOneBox)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.unplug();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    const auto searches = watcher().getSearchesStarted();
+    const auto requestsBefore = getRequests().size();
+
+    // A loose cable: forty changes of the device list between two looks.
+    for (int i = 0; i < 20; ++i)
+    {
+        sim.plugInAgain();
+        sim.unplug();
+    }
+    sim.plugInAgain();
+
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); }));
+    EXPECT_EQ (watcher().getSearchesStarted(), searches + 1);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+
+    // While a search runs, more changes wait for it and start one more at most.
+    sim.unplug();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    sim.setSilent (true);
+    sim.plugInAgain();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return watcher().isSearching(); }));
+    const auto running = watcher().getSearchesStarted();
+    for (int i = 0; i < 20; ++i)
+    {
+        sim.unplug();
+        sim.plugInAgain();
+    }
+    sim.setSilent (false);
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected; }));
+    EXPECT_EQ (watcher().getSearchesStarted(), running + 1);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ({ "Connection", "Connection" }));
+}
+
+TEST_F (ConnectionWatch, AClickWhileNotConnectedPutsTheLeverBackAndSaysEditingWaits)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.unplug();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    const auto received = sim.getReceived().size();
+
+    auto* lever = UiTest::onlyButton (*UiTest::find<GUILFO> (window()));
+    UiTest::click (*lever);   // the instrument holds 0, the lever shows 1 now
+
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return desktop.boxes.size() == 2; }));
+    EXPECT_EQ (desktop.boxes[1].title, "Not connected");
+    EXPECT_TRUE (desktop.boxes[1].message.startsWith ("Editing waits for the Zelphoran"));
+    EXPECT_TRUE (shows (lever, GUILFO::toggleSwith3_low_png, GUILFO::toggleSwith3_low_pngSize));
+    EXPECT_EQ (sim.getReceived().size(), received);
+}
