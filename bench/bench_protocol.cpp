@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings reads against the simulated instrument, and 7-bit packing speed.
 // JUCE's message manager must exist (reads run the message loop while they wait),
 // hence a main of our own.

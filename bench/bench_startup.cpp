@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From start to the window showing the nine settings: the real application object
 // on the virtual MIDI service, laid out as the demo program lays it out (a silent
 // device, two keyboards of other makers, then the instrument answering at once).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `zelphoran --demo get` as a person or a script runs it: the real program, from the
 // process's start to its exit, on the demo desk (a silent port, two other makers'
 // keyboards, the instrument answering after 2 ms as over USB).

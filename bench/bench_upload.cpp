@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firmware upload speed and CPU use against the simulated instrument's loader.
 //
 //   BM_UploadImmediate    512 KiB, the loader answering at once: wall time, packets per

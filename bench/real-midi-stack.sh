@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The tool over Linux's own MIDI stack (the kernel's sequencer, zelphoran-instrument behind
 # a virtual raw-MIDI card) beside the same over the program's virtual MIDI service
 # (--demo), in the same run of the same machine: `detect`, `get` (the search and the nine

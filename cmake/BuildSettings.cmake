@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The compiled-in settings. The program reads no configuration at run time.
 set(ZELPHORAN_FIRMWARE_KEY "QvTrmBoxLeNdaWkHuzPyGsFi" CACHE STRING
     "Firmware key: 24 ASCII letters, also the plain header of every firmware file")

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts in place (CMAKE_INSTALL_PREFIX and DESTDIR honoured):
 # the editor as zelphoran-connection and the tool as zelphoran, with the desktop's menu
 # entry, icons and AppStream metadata, the man pages, the tool's shell completion, and

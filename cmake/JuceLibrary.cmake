@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # JUCE's modules compiled once each, into two static libraries:
 #   juce_base  the modules a program without windows needs (core, events, data
 #              structures, audio basics, MIDI devices);

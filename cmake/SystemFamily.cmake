@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What differs between systems sits behind small interfaces, one source file per
 # system family beside each (…Posix.cpp, …Windows.cpp): the build picks the file, the
 # callers never ask which system they run on.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo program: the real editor, wired to a simulated Zelphoran on the simulated
 // desk, with three other devices plugged in before it (a silent one and two keyboards
 // of other makers, one with a three-byte and one with a one-byte manufacturer ID), as

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one command inside a throw-away virtual machine that has Linux's own MIDI stack:
 #
 #   scripts/alsa-vm.sh [--timeout SECONDS] COMMAND [ARG...]

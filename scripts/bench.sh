@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds in Release and runs every benchmark program. Some open windows: they run on a
 # virtual display when there is none.
 set -euo pipefail

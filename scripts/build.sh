@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds one build tree: scripts/build.sh NAME [cmake options...]
 # The compiler cache lives in build/.ccache, so a second build is quick.
 # ZELPHORAN_TARGETS="a b" builds only those targets (and what they need).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the editor and the tool, and checks it:
 #   scripts/package.sh          ->  build/package/zelphoran-connection_VERSION_ARCH.deb
 # The programs are built in Release in build/package, installed with `cmake --install`

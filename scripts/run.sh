@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, and starts the editor. Without a real instrument
 # it starts the demo program: the editor wired to the simulated Zelphoran.
 # Pass --real to start the application itself, which looks for a real instrument.

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is needed, builds, and runs every test: the plain build, then the
-# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer. Tests that
-# open windows run on a virtual X display.
+# same tests built with AddressSanitizer and UndefinedBehaviorSanitizer, then the
+# Windows build (MinGW-w64) with its tests under Wine. Tests that open windows run on a
+# virtual X display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -46,4 +48,11 @@ for tree in debug asan; do
     ctest --test-dir "build/$tree" --output-on-failure --no-tests=error -j 2 || status=1
     took "tests: $tree" "$start"
 done
+
+# The Windows programs, built here with MinGW-w64, and their tests under Wine on the
+# same display (scripts/windows.sh says more).
+echo "=== tests: windows ==="
+start=$SECONDS
+scripts/windows.sh test || status=1
+took "tests: windows (build and run)" "$start"
 exit $status

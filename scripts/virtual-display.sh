@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the other scripts: starts a private virtual X display with a window
 # manager (openbox), as on a desktop, and points DISPLAY at it. Both are ended
 # when the sourcing script exits. Optional: VIRTUAL_DISPLAY_SIZE (1280x1024x24).

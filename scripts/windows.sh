@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Windows, built on this machine with MinGW-w64 and run under Wine:
 #   scripts/windows.sh [build]   installs what is needed and builds every program and
 #                                test for 64-bit Windows into build/windows/
@@ -107,10 +108,11 @@ case "$command" in
         build ;;
     test)
         build
+        # The window tests need a display (Wine's X11 driver); the caller's, or our own.
         source scripts/virtual-display.sh
-        [ -n "${DISPLAY:-}" ] || start_virtual_display
-        test_home="$(mktemp -d)"
-        trap 'wineserver -k 2>/dev/null || true; stop_virtual_display 2>/dev/null || true; rm -rf "$test_home"' EXIT
+        own_display=0
+        if [ -z "${DISPLAY:-}" ]; then start_virtual_display; own_display=1; fi
+        trap 'wineserver -k 2>/dev/null || true; [ "$own_display" = 1 ] && stop_virtual_display; true' EXIT
         start_wine
         start=$SECONDS
         ctest --test-dir "$out" --output-on-failure --no-tests=error -j 2 "$@"

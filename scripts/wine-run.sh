@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Windows program of the build under Wine: scripts/wine-run.sh PROGRAM.exe [ARGS...]
 # The build's tests use it as their emulator. One Wine prefix for the whole build tree
 # (build/windows/wine, made on first use), Wine's own messages off, and no offer to

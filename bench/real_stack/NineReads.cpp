@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nine settings reads over the system's MIDI service (inside the virtual machine:
 // the kernel's sequencer, zelphoran-instrument behind the virtual raw-MIDI card) beside
 // the same reads over the virtual service with the simulated instrument in this

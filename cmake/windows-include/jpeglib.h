@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JUCE includes <jpeglib.h> inside a namespace of its own. On Windows the system
 // headers already define a `boolean`, so libjpeg's configuration leaves its own out,
 // and the one JUCE's loader refers to is missing: declare it here, then read the real

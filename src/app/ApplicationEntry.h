@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** Runs the editor: makes the application object and hands the process to JUCE's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingChange.h"
 
 SettingChange::SettingChange (std::vector<Value> v, Apply a) : values (std::move (v)), apply (std::move (a))

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on POSIX systems: links followed, special files written in place, regular
 // files replaced by a rename once whole.
 

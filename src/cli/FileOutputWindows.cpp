@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on Windows. A regular file is written beside its place and put there once
 // whole (ReplaceFileW keeps an old file's attributes, its security and its creation
 // time); a device (NUL, CON) or a named pipe is written in place. Windows has no

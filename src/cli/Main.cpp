@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelphoran: the command-line tool's entry point.
 
 #include "Console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /** The running process, as the system numbers it (ProcessInfoPosix.cpp,

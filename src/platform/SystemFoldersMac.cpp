@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemFolders.h"
 
 // macOS. Not built on the project's machines (no SDK there): written so that a build

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemFolders.h"
 
 // Linux and the other systems that follow the XDG base directory rules.

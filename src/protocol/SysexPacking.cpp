@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SysexPacking.h"
 
 extern "C" int SysexDataDebiteur (const unsigned char* in, int inLength,

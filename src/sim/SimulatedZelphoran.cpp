@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatedZelphoran.h"
 
 #include "protocol/SysexData.h"

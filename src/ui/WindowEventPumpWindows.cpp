@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows: repaints that wait for a screen refresh which never comes, drawn.
 
 #include "WindowEventPump.h"

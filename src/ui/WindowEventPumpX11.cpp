@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // X11 (Linux): events that Xlib already queued, handed to JUCE.
 
 #include "WindowEventPump.h"

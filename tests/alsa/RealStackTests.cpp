@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool over Linux's own MIDI stack: JUCE's ALSA code, the kernel's sequencer, and
 // zelphoran-instrument behind a virtual raw-MIDI card (snd-virmidi), as a USB instrument
 // is bridged into the sequencer. These tests need that stack: ctest runs them inside a

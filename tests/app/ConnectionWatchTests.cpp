@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor follows the instrument on its own: a lost instrument is seen without a
 // click (its Active Sensing stops, or its port leaves the device list), and one that
 // appears again is connected and read without a click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo program used as a person uses it: a real process on the display, clicked
 // with xdotool at the pixel places of its controls. The simulated instrument reports
 // every setting it takes and every read it answers on the demo's standard output;

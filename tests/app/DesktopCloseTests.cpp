@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the editor through the window manager while something modal runs: the
 // search, the retry box, the firmware upload and its completion box. Each time the
 // program must end by itself with status 0 and no MIDI port left open, the way a

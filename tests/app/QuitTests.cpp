@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closing the main window while a search, a box or an update is running: the
 // running step ends at its next safe point, nothing new starts, and the program
 // quits once the step has returned, with no port left open.

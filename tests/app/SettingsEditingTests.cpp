@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings files, undo and redo, and the choice between two instruments, in the editor.
 
 #include "AppFixture.h"

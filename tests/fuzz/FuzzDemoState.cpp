@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The demo instrument's state file, as `zelphoran --demo` reads it at start
 // (DemoDesk::readState).
 //

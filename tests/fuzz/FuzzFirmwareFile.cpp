@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The enciphered firmware file, as the program reads it (CryptedFile) and as the
 // firmware file tool reads it (zfw check, zfw unpack).
 //

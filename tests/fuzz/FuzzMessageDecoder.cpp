@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's decoder of MIDI messages for `monitor`
 // (MessageDecoder::describe), with any bytes as one message.
 //

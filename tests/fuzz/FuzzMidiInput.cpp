@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes from a MIDI port, as the three receivers of the program take them: the
 // detector's identity-reply handling, the settings answers, the upload's
 // acknowledgements. The input is either one message of any bytes (what a port layer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool's settings file (SettingsFile::parse).
 //
 // Promises: a file it takes holds only whole frames, back to back and nothing else,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window drawn for a display scaled by 2: a screenshot of each tab for people
 // to look at, beside the ones at scale 1, and the pictures in it taken from the twins.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window worked from the keyboard and read through JUCE's accessibility
 // handlers: the Tab order, the keys of every control, the focus ring, and each
 // control's title, role, value and press action. Keys go in through the window's peer,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real (virtual) display: frame, lamp, setters, listeners, and a
 // screenshot of each tab for people to look at.
 

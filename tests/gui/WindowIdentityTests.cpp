@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the desktop's tools see it: its title as a UTF-8 _NET_WM_NAME
 // (what wmctrl and task bars read) and a WM_CLASS that ties it to the .desktop file.
 

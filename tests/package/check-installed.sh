@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Unpacks the Debian package into a throw-away root and runs its programs from there:
 #   tests/package/check-installed.sh build/package/zelphoran-connection_*.deb FIRMWARE.zfw
 # FIRMWARE.zfw is a firmware file for the simulated instrument (the build's demo file).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Firmware updates through many faults in a row, editor path and tool path, against
 // the simulated instrument, with every fault drawn from a seed.
 //

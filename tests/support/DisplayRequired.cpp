@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into the test programs whose every test opens windows (gui/, app/):
 // without a display JUCE's windowing system asserts and the first window crashes
 // the program. This environment asks first, so that such a program run without a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test main for the programs that need no application object of their own: JUCE is
 // initialised with a minimal application instance, so that windows opened under
 // Xvfb get JUCE's forgiving X error handlers, and the main thread is the message

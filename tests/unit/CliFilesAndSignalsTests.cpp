@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool as a real process, the way a person at a terminal or a script uses it:
 // files of every kind, closed pipes and full disks, signals, and two runs at once.
 

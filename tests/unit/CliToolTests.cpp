@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line tool through its real entry point, against the simulated
 // instrument: in this process for the commands (so the test sees the instrument), and
 // as a real process for an interrupted update.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ctrl-C that comes as the update ends: the tool tells what happened, not what it
 // feared.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool as a real Windows process, the way a person at a console or a script uses
 // it: a settings file through the standard streams byte for byte, the user's folders
 // with letters outside ASCII, a file that cannot be written; and the console's Ctrl-C,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the firmware file is looked for: the folder of the program, then the XDG data
 // folders; and the file a user chose once, remembered under the XDG state folder.
 

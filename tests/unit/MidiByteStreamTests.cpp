@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The raw-MIDI byte stream cut into messages: one named case per rule, each fed whole and
 // one byte at a time (a raw device hands bytes over in pieces of any size).
 

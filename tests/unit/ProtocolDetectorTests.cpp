@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ProtocolBytes.h"
 #include "RecordingOutput.h"
 #include "protocol/HWDetectorMidiCallback.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fault switches of the simulated instrument and of the virtual MIDI service that
 // the update soak draws from.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "protocol/SysexBuilder.h"
 #include "protocol/SysexData.h"
 #include "protocol/SysexPacking.h"

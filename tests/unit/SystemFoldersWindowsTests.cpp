@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Windows' folders: the state, the backups and the remembered firmware file under
 // %LOCALAPPDATA%\Zelphoran; the firmware file beside the program, then there, then
 // under %PROGRAMDATA%\Zelphoran; letters outside ASCII in every one of them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The embedded pictures: formats and sizes, their 2x twins, and one copy of the bytes
 // however many classes carry them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI channel knobs: click cycles, the frame each value shows, values out of range.
 
 #include "UiTestSupport.h"

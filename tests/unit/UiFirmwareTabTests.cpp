@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The firmware tab: version text, the update button's message, the web link.
 
 #include "UiTestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panels on a high-density display: drawn at scale 2, every picture comes from
 // its 2x twin, one picture pixel to each device pixel; at scale 1, from the picture
 // itself, as ever.

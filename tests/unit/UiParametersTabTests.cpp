@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The parameters tab's levers: what each click sends and shows, what the setters show.
 
 #include "UiTestSupport.h"

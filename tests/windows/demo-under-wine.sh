@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows editor under Wine, used as a person uses it: the demo program on the
 # test display, found by its window's title, connected and read, a lever clicked with
 # xdotool (the simulated instrument reports the setting it takes), then closed through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws every picture of the interface and writes it into the resources folder: each
 // one at its named size (name.png) and at twice that size for high-density displays
 // (name@2x.png).

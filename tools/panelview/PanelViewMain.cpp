@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A viewer for the main window: the real MainAppWindow with sample values, no instrument.
 
 #include "ui/GUIEditorWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zfw: makes and reads the program's enciphered firmware files.
 
 #include "container/ZfwCommand.h"

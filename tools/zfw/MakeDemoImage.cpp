@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the demo firmware image: the same bytes on every build and every machine,
 // so that the demo firmware file beside the programs never changes.
 

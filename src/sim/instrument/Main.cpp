@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // zelphoran-instrument: the simulated Zelphoran behind a real MIDI port, so that the
 // programs can be tried over the system's own MIDI stack as with the instrument itself.
 
