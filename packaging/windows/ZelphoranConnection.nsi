@@ -1,0 +1,192 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
+; The Windows installer of Zelphoran Connection (the editor and the zelphoran tool),
+; made by `scripts/windows.sh package` with NSIS:
+;   makensis -DPROJECT_VERSION=1.0.0 -DSTAGE=folder -DSOURCE=repository -DOUTDIR=folder
+;            [-DVERSION=x.y.z] ZelphoranConnection.nsi
+; STAGE holds ZelphoranConnection.exe, zelphoran.exe and LICENSE.txt. VERSION, when
+; given, is used instead of the project's version.
+;
+; For every user (Program Files, asks for elevation) or for the current user alone
+; (%LOCALAPPDATA%\Programs, no elevation), on the first page or with /AllUsers and
+; /CurrentUser. Other switches: /S (silent), /NoPath, /DesktopShortcut, /D=folder (last).
+; The uninstaller: /S, /AllUsers or /CurrentUser, /RemoveBackups.
+
+; A 64-bit installer for 64-bit programs: it runs where they run (and under a 64-bit-only Wine).
+Target amd64-unicode
+ManifestDPIAware true
+SetCompressor /SOLID lzma
+
+!ifndef VERSION
+    !define VERSION "${PROJECT_VERSION}"
+!endif
+
+!define PRODUCT "Zelphoran Connection"
+!define PUBLISHER "Zelphoran"
+!define EDITOR "ZelphoranConnection.exe"
+!define TOOL "zelphoran.exe"
+!define UNINSTALLER "Uninstall.exe"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZelphoranConnection"
+!define ICON "${SOURCE}\resources\icons\windows\example.zelphoran.Connection.ico"
+
+Name "${PRODUCT}"
+OutFile "${OUTDIR}\ZelphoranConnection-${VERSION}-setup.exe"
+BrandingText "${PRODUCT} ${VERSION}"
+
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT} Setup"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
+
+; Elevation is asked for when the person can give it; a person who cannot installs for
+; themself alone.
+!define MULTIUSER_EXECUTIONLEVEL Highest
+!define MULTIUSER_MUI
+!define MULTIUSER_INSTALLMODE_COMMANDLINE
+!define MULTIUSER_USE_PROGRAMFILES64
+!define MULTIUSER_INSTALLMODE_INSTDIR "${PRODUCT}"
+; An earlier installation is found by its key: the same folder, and the same mode
+; when it was for the current user alone.
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_INSTDIR_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
+!define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
+!define MULTIUSER_INSTALLMODEPAGE_SHOWUSERNAME
+!include MultiUser.nsh
+!include MUI2.nsh
+!include FileFunc.nsh
+!include LogicLib.nsh
+!include Sections.nsh
+!include x64.nsh
+!include "path-entry.nsh"
+
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+!define MUI_COMPONENTSPAGE_NODESC
+
+!insertmacro MULTIUSER_PAGE_INSTALLMODE
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_COMPONENTS
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_TITLE_3LINES
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed.$\r$\n$\r$\nTo update the instrument's firmware, the editor and the tool need the maker's firmware file $\"${FIRMWARE_FILE}$\", which is not part of this installer: put it beside the programs, in %LOCALAPPDATA%\Zelphoran (for you) or in %PROGRAMDATA%\Zelphoran (for every user).$\r$\n$\r$\nWith the PATH option chosen, the zelphoran tool works in terminals opened from now on."
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${EDITOR}"
+!define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
+
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_COMPONENTS
+!insertmacro MUI_UNPAGE_INSTFILES
+
+!insertmacro MUI_LANGUAGE "English"
+
+Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
+    SectionIn RO
+    SetOutPath "$INSTDIR"
+    File "${STAGE}\${EDITOR}"
+    File "${STAGE}\${TOOL}"
+    File "${STAGE}\LICENSE.txt"
+    WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+    CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EDITOR}" "" "$INSTDIR\${EDITOR}" 0
+
+    ; The same key for every version: a newer installer replaces the entry in place.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EDITOR},0"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S /$MultiUser.InstallMode'
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section /o "Desktop shortcut" SecDesktop
+    CreateShortcut "$DESKTOP\${PRODUCT}.lnk" "$INSTDIR\${EDITOR}" "" "$INSTDIR\${EDITOR}" 0
+SectionEnd
+
+Section "Add the zelphoran tool to PATH" SecPath
+    Call PathAddFolder
+SectionEnd
+
+Section "-Size and choices left out"
+    ; An earlier installation's desktop shortcut and PATH entry go when left out now.
+    ${IfNot} ${SectionIsSelected} ${SecDesktop}
+        Delete "$DESKTOP\${PRODUCT}.lnk"
+    ${EndIf}
+    ${IfNot} ${SectionIsSelected} ${SecPath}
+        Call PathRemoveFolder
+    ${EndIf}
+    ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+    IntFmt $0 "0x%08X" $0
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
+SectionEnd
+
+Function .onInit
+    ${IfNot} ${RunningX64}
+        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
+        Quit
+    ${EndIf}
+    SetRegView 64
+    !insertmacro MULTIUSER_INIT
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/NoPath" $1
+    ${IfNot} ${Errors}
+        !insertmacro UnselectSection ${SecPath}
+    ${EndIf}
+    ClearErrors
+    ${GetOptions} $0 "/DesktopShortcut" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${SecDesktop}
+    ${EndIf}
+FunctionEnd
+
+; The person's own files in %LOCALAPPDATA%\Zelphoran (settings backups, the editor's
+; remembered port, folder and firmware file, the demo instrument) stay unless asked for.
+; A firmware file put there stays in any case, and so does the folder with it.
+Section "un.${PRODUCT}" UnSecProgram
+    SectionIn RO
+    Delete "$INSTDIR\${EDITOR}"
+    Delete "$INSTDIR\${TOOL}"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$DESKTOP\${PRODUCT}.lnk"
+    Call un.PathRemoveFolder
+    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+SectionEnd
+
+Section /o "un.My settings backups and the editor's remembered choices" UnSecBackups
+    ; The person's own folder, also when uninstalling for every user.
+    SetShellVarContext current
+    StrCpy $0 "$LOCALAPPDATA\Zelphoran"
+    RMDir /r "$0\backups"
+    Delete "$0\firmware-file"
+    Delete "$0\instrument-port"
+    Delete "$0\settings-folder"
+    Delete "$0\demo-instrument.json"
+    RMDir "$0"
+    ${If} $MultiUser.InstallMode == "AllUsers"
+        SetShellVarContext all
+    ${EndIf}
+SectionEnd
+
+Function un.onInit
+    SetRegView 64
+    !insertmacro MULTIUSER_UNINIT
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/RemoveBackups" $1
+    ${IfNot} ${Errors}
+        !insertmacro SelectSection ${UnSecBackups}
+    ${EndIf}
+FunctionEnd
