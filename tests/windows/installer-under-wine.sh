@@ -137,6 +137,22 @@ check_mode CurrentUser HKCU "$local_app_data\\Programs\\Zelphoran Connection" \
     "$(wine cmd /c 'echo %APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs" 'HKCU\Environment'
 
 [ "$(path_of 'HKCU\Environment')" = "$user_path" ] || fail "the user's PATH changed"
+
+# A PATH longer than the installer's strings hold (1023 characters), and one that the
+# folder would make too long, are left exactly as they are, by install and uninstall.
+echo "=== a long PATH ==="
+for length in 1100 990; do
+    long="C:\Tools"
+    while [ ${#long} -lt "$length" ]; do long="$long;C:\\Tools\\$(( ${#long} ))"; done
+    wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long" /f > /dev/null
+    wine "$installer" /S /CurrentUser > /dev/null
+    [ "$(path_of 'HKCU\Environment')" = "$long" ] || fail "a PATH of ${#long} characters was changed by the installer"
+    [ -f "$(unix "$local_app_data\\Programs\\Zelphoran Connection")/zelphoran.exe" ] || fail "no install with a long PATH"
+    wine "$(unix "$local_app_data\\Programs\\Zelphoran Connection")/Uninstall.exe" /S /CurrentUser > /dev/null
+    wineserver -w
+    [ "$(path_of 'HKCU\Environment')" = "$long" ] && pass "a PATH of ${#long} characters left as it was" \
+        || fail "a PATH of ${#long} characters was changed by the uninstaller"
+done
 [ "$(wine reg query "$machine_env" /v Path)" = "$machine_path" ] || fail "the machine's PATH changed"
 
 wineserver -k 2> /dev/null
