@@ -73,14 +73,16 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TITLE_3LINES
-!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed.$\r$\n$\r$\nTo update the instrument's firmware, the editor and the tool need the maker's firmware file $\"${FIRMWARE_FILE}$\", which is not part of this installer: put it beside the programs, in %LOCALAPPDATA%\Zelphoran (for you) or in %PROGRAMDATA%\Zelphoran (for every user).$\r$\n$\r$\nWith the PATH option chosen, the zelphoran tool works in terminals opened from now on."
+; The firmware file is the maker's: the programs find it where the person puts it.
+!define MUI_FINISHPAGE_TEXT_LARGE
+!define MUI_FINISHPAGE_TEXT "${PRODUCT} is installed.$\r$\n$\r$\nFirmware updates need the maker's file $\"${FIRMWARE_FILE}$\", which is not included: put it in %PROGRAMDATA%\Zelphoran (for every user), in %LOCALAPPDATA%\Zelphoran (for you) or beside the programs."
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EDITOR}"
 !define MUI_FINISHPAGE_RUN_TEXT "Start ${PRODUCT}"
 !define MUI_FINISHPAGE_RUN_NOTCHECKED
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Your settings backups and the editor's remembered choices (port, folders) are in %LOCALAPPDATA%\Zelphoran. They stay unless you tick them below; a firmware file there stays in any case."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -165,7 +167,7 @@ Section "un.${PRODUCT}" UnSecProgram
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
 SectionEnd
 
-Section /o "un.My settings backups and the editor's remembered choices" UnSecBackups
+Section /o "un.My settings backups and choices" UnSecBackups
     ; The person's own folder, also when uninstalling for every user.
     SetShellVarContext current
     StrCpy $0 "$LOCALAPPDATA\Zelphoran"
