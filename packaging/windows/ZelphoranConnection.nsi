@@ -182,10 +182,34 @@ Section /o "un.My settings backups and choices" UnSecBackups
     ${EndIf}
 SectionEnd
 
+Var UninstallerFolder
+
 Function un.onInit
+    StrCpy $UninstallerFolder $INSTDIR
     SetRegView 64
     !insertmacro MULTIUSER_UNINIT
+    ; An uninstaller started without a mode (from its folder, by hand) removes the
+    ; installation it belongs to, also when there is one for every user and one for the
+    ; person: the mode whose key names its folder.
     ${GetParameters} $0
+    ${If} ${FileExists} "$UninstallerFolder\${UNINSTALLER}"
+        ClearErrors
+        ${GetOptions} $0 "/AllUsers" $1
+        ${If} ${Errors}
+            ClearErrors
+            ${GetOptions} $0 "/CurrentUser" $1
+            ${If} ${Errors}
+                ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+                ReadRegStr $2 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+                ${If} $1 == $UninstallerFolder
+                    Call un.MultiUser.InstallMode.CurrentUser
+                ${ElseIf} $2 == $UninstallerFolder
+                    Call un.MultiUser.InstallMode.AllUsers
+                ${EndIf}
+            ${EndIf}
+        ${EndIf}
+        StrCpy $INSTDIR $UninstallerFolder
+    ${EndIf}
     ClearErrors
     ${GetOptions} $0 "/RemoveBackups" $1
     ${IfNot} ${Errors}

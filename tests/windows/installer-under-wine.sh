@@ -9,7 +9,8 @@
 #     person's state and settings backups kept, PATH not doubled;
 #   - a silent uninstall: no file, shortcut, key or PATH entry left, PATH otherwise as
 #     it was, the backups kept; then again with /RemoveBackups: they go, a firmware file
-#     the person put beside them stays.
+#     the person put beside them stays;
+#   - both installations at once: each uninstaller, started without a mode, removes its own.
 # Prints the installer's size and the time of each silent install.
 #   tests/windows/installer-under-wine.sh INSTALLER NEWER_INSTALLER NEWER_VERSION WORK_FOLDER
 set -u
@@ -137,6 +138,25 @@ check_mode CurrentUser HKCU "$local_app_data\\Programs\\Zelphoran Connection" \
     "$(wine cmd /c 'echo %APPDATA%')\\Microsoft\\Windows\\Start Menu\\Programs" 'HKCU\Environment'
 
 [ "$(path_of 'HKCU\Environment')" = "$user_path" ] || fail "the user's PATH changed"
+
+# Both at once: an uninstaller started by hand, without a mode, removes its own.
+echo "=== for every user and for the current user at once ==="
+machine_dir="$(unix 'C:\Program Files\Zelphoran Connection')"
+user_dir="$(unix "$local_app_data\\Programs\\Zelphoran Connection")"
+wine "$installer" /S /AllUsers > /dev/null
+wine "$installer" /S /CurrentUser > /dev/null
+for first in user machine; do
+    if [ "$first" = user ]; then gone="$user_dir" hive=HKCU kept="$machine_dir" other=HKLM
+    else gone="$machine_dir" hive=HKLM kept="" other=""; fi
+    wine "$gone/Uninstall.exe" /S > /dev/null
+    wineserver -w
+    [ ! -e "$gone" ] && [ -z "$(value "$hive" DisplayName)" ] \
+        && pass "the uninstaller of the $first installation removed it" || fail "the uninstaller of the $first installation did not remove it"
+    if [ -n "$kept" ]; then
+        [ -f "$kept/zelphoran.exe" ] && [ -n "$(value "$other" DisplayName)" ] \
+            && pass "and left the machine's" || fail "the uninstaller of the $first installation removed the machine's"
+    fi
+done
 
 # A PATH longer than the installer's strings hold (1023 characters), and one that the
 # folder would make too long, are left exactly as they are, by install and uninstall.
