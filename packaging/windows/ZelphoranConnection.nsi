@@ -88,8 +88,37 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 
 !insertmacro MUI_LANGUAGE "English"
 
+; A running program cannot be replaced or removed, and Windows would leave the old file
+; behind: the person is asked to close it first (a silent run ends with status 2).
+!macro PROGRAMS_CLOSED_FUNCTION UN
+Function ${UN}ProgramsClosed
+    Push $0
+    ${Do}
+        ClearErrors
+        ${If} ${FileExists} "$INSTDIR\${EDITOR}"
+            FileOpen $0 "$INSTDIR\${EDITOR}" a
+            FileClose $0
+        ${EndIf}
+        ${If} ${FileExists} "$INSTDIR\${TOOL}"
+            FileOpen $0 "$INSTDIR\${TOOL}" a
+            FileClose $0
+        ${EndIf}
+        ${IfNot} ${Errors}
+            ${ExitDo}
+        ${EndIf}
+        ${If} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${PRODUCT} or the zelphoran tool is running from $INSTDIR.$\r$\n$\r$\nClose it, then choose Retry." /SD IDCANCEL IDCANCEL`
+            Abort "${PRODUCT} is running: close it and try again."
+        ${EndIf}
+    ${Loop}
+    Pop $0
+FunctionEnd
+!macroend
+!insertmacro PROGRAMS_CLOSED_FUNCTION ""
+!insertmacro PROGRAMS_CLOSED_FUNCTION "un."
+
 Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
     SectionIn RO
+    Call ProgramsClosed
     SetOutPath "$INSTDIR"
     File "${STAGE}\${EDITOR}"
     File "${STAGE}\${TOOL}"
@@ -156,6 +185,7 @@ FunctionEnd
 ; A firmware file put there stays in any case, and so does the folder with it.
 Section "un.${PRODUCT}" UnSecProgram
     SectionIn RO
+    Call un.ProgramsClosed
     Delete "$INSTDIR\${EDITOR}"
     Delete "$INSTDIR\${TOOL}"
     Delete "$INSTDIR\LICENSE.txt"

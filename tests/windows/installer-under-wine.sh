@@ -6,7 +6,8 @@
 #     installed folder and from a new terminal (PATH), the Start-menu link, the
 #     "Installed apps" key and its values, the PATH entry;
 #   - a newer installer over it: the same folder and key, the new DisplayVersion, the
-#     person's state and settings backups kept, PATH not doubled;
+#     person's state and settings backups kept, PATH not doubled; and neither it nor the
+#     uninstaller touching the installation while the tool runs from it;
 #   - a silent uninstall: no file, shortcut, key or PATH entry left, PATH otherwise as
 #     it was, the backups kept; then again with /RemoveBackups: they go, a firmware file
 #     the person put beside them stays;
@@ -96,6 +97,27 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
     echo "ZELPHORAN-1" > "$state/instrument-port"
     printf '\360\000\000\000\367' > "$state/backups/settings-2026-01-01_10-00-00.syx"
     echo "firmware" > "$state/Zelphoran_Firmware_Release_V1.0.2.1.zfw"
+
+    # While the tool runs from the folder, neither a newer installer nor the uninstaller
+    # touches the installation: they end with status 2.
+    "$root/scripts/wine-run.sh" "$dir/zelphoran.exe" --demo monitor > /dev/null 2>&1 &
+    local monitor=$!
+    for _ in $(seq 100); do grep -q 'Zelphoran Connection.zelphoran.exe' "/proc/$monitor/cmdline" 2> /dev/null && break; sleep 0.1; done
+    sleep 1
+    "$root/scripts/wine-run.sh" "$newer" /S > /dev/null 2>&1
+    got=$?
+    [ "$got" = 2 ] && [ "$(value "$hive" DisplayVersion)" = "$version" ] \
+        && pass "$mode: a newer installer stops while the tool runs" || fail "$mode: a newer installer ran over the running tool (status $got)"
+    # _?= keeps the uninstaller in place, so that its status is seen; Wine would quote it
+    # as an argument, a batch file passes the line as it is.
+    printf '@"%s\\Uninstall.exe" /S /%s _?=%s\r\n@exit /b %%ERRORLEVEL%%\r\n' "$folder" "$mode" "$folder" \
+        > "$WINEPREFIX/drive_c/uninstall-in-place.cmd"
+    "$root/scripts/wine-run.sh" cmd /c 'C:\uninstall-in-place.cmd' > /dev/null 2>&1
+    got=$?
+    [ "$got" = 2 ] && [ -f "$dir/zelphoran.exe" ] && [ -n "$(value "$hive" DisplayName)" ] \
+        && pass "$mode: the uninstaller stops while the tool runs" || fail "$mode: the uninstaller ran while the tool runs (status $got)"
+    kill "$monitor"
+    wait "$monitor" 2> /dev/null
 
     started=$(date +%s%N)
     wine "$newer" /S > /dev/null
