@@ -19,8 +19,10 @@ installer="$1"; newer="$2"; newer_version="$3"; work="$4"
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 version="$(basename "$installer" | sed -n 's/^ZelphoranConnection-\(.*\)-setup\.exe$/\1/p')"
 
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEARCH=win64
-rm -rf "$WINEPREFIX"
+# A home of its own too: Wine links the prefix's Desktop and Documents to the home's.
+export WINEPREFIX="$work/prefix" HOME="$work/home" WINEDEBUG=-all WINEARCH=win64
+rm -rf "$WINEPREFIX" "$HOME"
+mkdir -p "$HOME/Desktop"
 mkdir -p "$work"
 trap 'wineserver -k 2> /dev/null; true' EXIT
 failures=0
@@ -166,7 +168,10 @@ echo "=== for every user and for the current user at once ==="
 machine_dir="$(unix 'C:\Program Files\Zelphoran Connection')"
 user_dir="$(unix "$local_app_data\\Programs\\Zelphoran Connection")"
 wine "$installer" /S /AllUsers > /dev/null
-wine "$installer" /S /CurrentUser > /dev/null
+wine "$installer" /S /CurrentUser /NoPath /DesktopShortcut > /dev/null
+desktop="$(unix "$(wine cmd /c 'echo %USERPROFILE%')\\Desktop")/Zelphoran Connection.lnk"
+[ -f "$desktop" ] && pass "/DesktopShortcut: a desktop shortcut" || fail "/DesktopShortcut: no $desktop"
+[ "$(path_of 'HKCU\Environment')" = "$user_path" ] && pass "/NoPath: PATH left alone" || fail "/NoPath: PATH changed"
 for first in user machine; do
     if [ "$first" = user ]; then gone="$user_dir" hive=HKCU kept="$machine_dir" other=HKLM
     else gone="$machine_dir" hive=HKLM kept="" other=""; fi
@@ -174,6 +179,7 @@ for first in user machine; do
     wineserver -w
     [ ! -e "$gone" ] && [ -z "$(value "$hive" DisplayName)" ] \
         && pass "the uninstaller of the $first installation removed it" || fail "the uninstaller of the $first installation did not remove it"
+    [ "$first" = user ] && [ -e "$desktop" ] && fail "the desktop shortcut is still there"
     if [ -n "$kept" ]; then
         [ -f "$kept/zelphoran.exe" ] && [ -n "$(value "$other" DisplayName)" ] \
             && pass "and left the machine's" || fail "the uninstaller of the $first installation removed the machine's"
@@ -202,5 +208,5 @@ if [ "$failures" -gt 0 ]; then
     echo "FAILED: $failures checks of the installer"
     exit 1
 fi
-rm -rf "$WINEPREFIX"
+rm -rf "$WINEPREFIX" "$HOME"
 echo "passed: the installer for every user and for the current user under Wine"
