@@ -60,7 +60,6 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include Sections.nsh
-!include x64.nsh
 !include "path-entry.nsh"
 
 !define MUI_ICON "${ICON}"
@@ -147,7 +146,7 @@ Section "Add the zelphoran tool to PATH" SecPath
     Call PathAddFolder
 SectionEnd
 
-Section "-Size and choices left out"
+Section "-Size and choices"
     ; An earlier installation's desktop shortcut and PATH entry go when left out now.
     ${IfNot} ${SectionIsSelected} ${SecDesktop}
         Delete "$DESKTOP\${PRODUCT}.lnk"
@@ -155,18 +154,35 @@ Section "-Size and choices left out"
     ${IfNot} ${SectionIsSelected} ${SecPath}
         Call PathRemoveFolder
     ${EndIf}
+    ${If} ${SectionIsSelected} ${SecDesktop}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "DesktopShortcut" 1
+    ${Else}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "DesktopShortcut" 0
+    ${EndIf}
+    ${If} ${SectionIsSelected} ${SecPath}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "PathEntry" 1
+    ${Else}
+        WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "PathEntry" 0
+    ${EndIf}
     ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
     IntFmt $0 "0x%08X" $0
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-        Quit
-    ${EndIf}
     SetRegView 64
     !insertmacro MULTIUSER_INIT
+    ; Over an earlier installation, its choices are the defaults.
+    ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
+    ${If} $1 = 1
+        !insertmacro SelectSection ${SecDesktop}
+    ${EndIf}
+    ClearErrors
+    ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "PathEntry"
+    ${IfNot} ${Errors}
+    ${AndIf} $1 = 0
+        !insertmacro UnselectSection ${SecPath}
+    ${EndIf}
     ${GetParameters} $0
     ClearErrors
     ${GetOptions} $0 "/NoPath" $1

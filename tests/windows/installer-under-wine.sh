@@ -172,6 +172,9 @@ wine "$installer" /S /CurrentUser /NoPath /DesktopShortcut > /dev/null
 desktop="$(unix "$(wine cmd /c 'echo %USERPROFILE%')\\Desktop")/Zelphoran Connection.lnk"
 [ -f "$desktop" ] && pass "/DesktopShortcut: a desktop shortcut" || fail "/DesktopShortcut: no $desktop"
 [ "$(path_of 'HKCU\Environment')" = "$user_path" ] && pass "/NoPath: PATH left alone" || fail "/NoPath: PATH changed"
+wine "$installer" /S /CurrentUser > /dev/null
+[ -f "$desktop" ] && [ "$(path_of 'HKCU\Environment')" = "$user_path" ] \
+    && pass "an install over it keeps the earlier choices" || fail "an install over it lost the earlier choices"
 for first in user machine; do
     if [ "$first" = user ]; then gone="$user_dir" hive=HKCU kept="$machine_dir" other=HKLM
     else gone="$machine_dir" hive=HKLM kept="" other=""; fi
