@@ -4,6 +4,10 @@
 #   scripts/windows.sh [build]   installs what is needed and builds every program and
 #                                test for 64-bit Windows into build/windows/
 #   scripts/windows.sh test      builds, then runs the tests under Wine
+#   scripts/windows.sh package [-DVERSION=x.y.z]
+#                                builds, then makes the installer and a portable .zip in
+#                                build/windows/package/ (NSIS; the version is the project's
+#                                unless given)
 #   scripts/windows.sh run [..]  builds, then starts the demo editor under Wine (on a
 #                                virtual display with a window manager when there is no
 #                                display, leaving build/windows/screenshot.png)
@@ -24,7 +28,7 @@ toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 install_packages() {
     scripts/setup.sh
     local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
-                    wine wine64 googletest dpkg-dev)
+                    wine wine64 googletest dpkg-dev nsis)
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -103,6 +107,45 @@ start_wine() {
     wineserver -p 600 || true
 }
 
+# The installer (packaging/windows/ZelphoranConnection.nsi) and the portable .zip of the
+# editor and the tool, stripped, with the README and the license:
+#   make_package OUTPUT_FOLDER [makensis options...]
+make_package() {
+    local dest="$1"; shift
+    local version firmware stage
+    version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")"
+    firmware="$(sed -n 's/^ZELPHORAN_FIRMWARE_FILE:STRING=//p' "$out/CMakeCache.txt")"
+    for d in "$@"; do case "$d" in -DVERSION=*) version="${d#-DVERSION=}" ;; esac; done
+    stage="$dest/ZelphoranConnection-$version"
+    rm -rf "$stage"
+    mkdir -p "$stage"
+    for p in ZelphoranConnection.exe zelphoran.exe; do
+        x86_64-w64-mingw32-strip -o "$stage/$p" "$out/bin/$p"
+    done
+    sed 's/$/\r/' LICENSE > "$stage/LICENSE.txt"
+    makensis -V2 -DPROJECT_VERSION="$version" -DFIRMWARE_FILE="$firmware" -DSOURCE="$root" \
+             -DSTAGE="$stage" -DOUTDIR="$dest" "$@" packaging/windows/ZelphoranConnection.nsi
+    cp README.md "$stage/README.md"
+    rm -f "$dest/ZelphoranConnection-$version-windows-x64.zip"
+    (cd "$dest" && cmake -E tar cf "ZelphoranConnection-$version-windows-x64.zip" --format=zip \
+                      "ZelphoranConnection-$version")
+    rm -rf "$stage"
+    echo "installer: $dest/ZelphoranConnection-$version-setup.exe ($(du -k "$dest/ZelphoranConnection-$version-setup.exe" | cut -f1) KB)"
+    echo "portable:  $dest/ZelphoranConnection-$version-windows-x64.zip ($(du -k "$dest/ZelphoranConnection-$version-windows-x64.zip" | cut -f1) KB)"
+}
+
+# The installer checked under Wine, with a newer one (the next patch version) to install
+# over it: tests/windows/installer-under-wine.sh.
+check_installer() {
+    local version newer
+    version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")"
+    newer="${version%.*}.$(( ${version##*.} + 1 ))"
+    make_package "$out/package" > /dev/null
+    make_package "$out/installer-check" -DVERSION="$newer" > /dev/null
+    tests/windows/installer-under-wine.sh "$out/package/ZelphoranConnection-$version-setup.exe" \
+        "$out/installer-check/ZelphoranConnection-$newer-setup.exe" "$newer" "$out/installer-check"
+}
+
 case "$command" in
     build)
         build ;;
@@ -116,7 +159,11 @@ case "$command" in
         start_wine
         start=$SECONDS
         ctest --test-dir "$out" --output-on-failure --no-tests=error -j 2 "$@"
+        check_installer
         took "windows: tests" "$start" ;;
+    package)
+        ZELPHORAN_TARGETS="${ZELPHORAN_TARGETS:-ZelphoranConnection zelphoran}" build
+        make_package "$out/package" "$@" ;;
     run)
         build
         source scripts/virtual-display.sh
@@ -139,5 +186,5 @@ case "$command" in
         [ "$own_display" = 1 ] && stop_virtual_display
         exit $status ;;
     *)
-        echo "usage: scripts/windows.sh [build|test|run]" >&2; exit 2 ;;
+        echo "usage: scripts/windows.sh [build|test|package|run]" >&2; exit 2 ;;
 esac
