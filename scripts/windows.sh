@@ -3,7 +3,9 @@
 # Windows, built on this machine with MinGW-w64 and run under Wine:
 #   scripts/windows.sh [build]   installs what is needed and builds every program and
 #                                test for 64-bit Windows into build/windows/
-#   scripts/windows.sh test      builds, then runs the tests under Wine
+#   scripts/windows.sh test      builds, then runs the tests under Wine, the installer's
+#                                check, and (label wine-alsa) the tool and the editor over
+#                                Linux's MIDI stack in the virtual machine of alsa-vm.sh
 #   scripts/windows.sh package [-DVERSION=x.y.z]
 #                                builds, then makes the installer and a portable .zip in
 #                                build/windows/package/ (NSIS; the version is the project's
@@ -93,6 +95,7 @@ build() {
     cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZELPHORAN_WINDOWS_PREFIX="$prefix" \
           -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_BENCH=OFF \
           -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+          -DZELPHORAN_LINUX_REAL_STACK_TESTS="${linux_real_stack_tests:-}" \
           -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
     local targets=()
     for t in ${ZELPHORAN_TARGETS:-}; do targets+=(--target "$t"); done
@@ -150,6 +153,10 @@ case "$command" in
     build)
         build ;;
     test)
+        # The Windows programs over the real MIDI stack are driven by the Linux build's
+        # real-stack tests and simulated instrument (tests/windows/wine-alsa.sh).
+        ZELPHORAN_TARGETS=zelphoran_alsa_tests scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
+        linux_real_stack_tests="$root/build/debug/bin/zelphoran_alsa_tests"
         build
         # The window tests need a display (Wine's X11 driver); the caller's, or our own.
         source scripts/virtual-display.sh

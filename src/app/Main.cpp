@@ -2,8 +2,11 @@
 // The editor's entry point.
 
 #include "ApplicationEntry.h"
+#include "platform/ProcessInfo.h"
 
 int main (int argc, char* argv[])
 {
-    return runApplication (argc, argv);
+    const int status = runApplication (argc, argv);
+    ProcessInfo::endIfUnderWine (status);
+    return status;
 }

@@ -22,6 +22,11 @@ int Tool::monitor (const juce::StringArray&)
         }
         context.out (MessageDecoder::describe (m) + "\n");
     };
+    session.onCutSysex = [&] (int bytesReceived)
+    {
+        context.out ("SysEx cut by the system's MIDI service after " + juce::String (bytesReceived)
+                     + " bytes: not shown\n");
+    };
 
     if (const int status = find (session, Want::any, false); status != done)
         return status;

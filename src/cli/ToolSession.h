@@ -29,6 +29,12 @@ namespace ZelphoranTool
                 HWMessages::midiReceived (message);
         }
 
+        void handleCutSysex (MidiInputPort*, int bytesReceived) override
+        {
+            if (onCutSysex)
+                onCutSysex (bytesReceived);
+        }
+
         void close()
         {
             if (input != nullptr)
@@ -40,6 +46,7 @@ namespace ZelphoranTool
         }
 
         std::function<void (const juce::MidiMessage&)> onMessage;
+        std::function<void (int bytesReceived)> onCutSysex;
         std::unique_ptr<MidiInputPort> input;
         std::unique_ptr<MidiOutputPort> output;
         QuickSearch::Found found;

@@ -15,4 +15,8 @@ public:
     virtual ~MidiInputPortCallback() = default;
 
     virtual void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) = 0;
+
+    /** A SysEx that the system's MIDI service cut (or may have cut) was dropped, after
+        this many of its bytes had come; it is not passed on. */
+    virtual void handleCutSysex (MidiInputPort* source, int bytesReceived) { juce::ignoreUnused (source, bytesReceived); }
 };

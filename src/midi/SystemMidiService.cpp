@@ -6,6 +6,10 @@
 #if JUCE_LINUX
  #include <alsa/asoundlib.h>
 #endif
+#if JUCE_WINDOWS
+ #include "WinMMInputPort.h"
+ #include "WinMMOutputPort.h"
+#endif
 
 namespace
 {
@@ -368,11 +372,15 @@ std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInpu
     if (! juce::isPositiveAndBelow (index, devices.size()) || callback == nullptr)
         return {};
 
+   #if JUCE_WINDOWS
+    return WinMMInputPort::open (devices.getReference (index).name, index, callback);
+   #else
     auto port = std::make_unique<SystemInputPort> (devices.getReference (index).name, callback);
     port->open (devices.getReference (index).identifier);
     if (! port->isOpen())
         return {};
     return port;
+   #endif
 }
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
@@ -385,6 +393,8 @@ std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
     auto& info = devices.getReference (index);
 #if JUCE_LINUX
     return SequencerOutputPort::open (info.name, info.identifier);
+#elif JUCE_WINDOWS
+    return WinMMOutputPort::open (info.name, index);
 #else
     auto output = juce::MidiOutput::openDevice (info.identifier);
     if (output == nullptr)

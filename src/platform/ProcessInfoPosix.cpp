@@ -7,3 +7,5 @@ int ProcessInfo::id()
 {
     return (int) ::getpid();
 }
+
+void ProcessInfo::endIfUnderWine (int) {}

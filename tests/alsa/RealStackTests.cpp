@@ -3,6 +3,11 @@
 // zelphoran-instrument behind a virtual raw-MIDI card (snd-virmidi), as a USB instrument
 // is bridged into the sequencer. These tests need that stack: ctest runs them inside a
 // throw-away virtual machine (scripts/alsa-vm.sh), and they fail anywhere else.
+//
+// The same tests drive the Windows programs under Wine, whose MIDI driver speaks to the
+// same sequencer through Windows' own MIDI service (WinMM), when ZELPHORAN_WINDOWS_PROGRAMS
+// names their folder (tests/windows/wine-alsa.sh). Tests named "...UnderWine" are for
+// that run alone.
 
 #include "DesktopTestSupport.h"
 #include "midi/SystemMidiService.h"
@@ -21,6 +26,22 @@ extern char** environ;
 namespace
 {
 const juce::File programs = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+/** The folder of the Windows programs under test, or none when the Linux ones are. */
+juce::File windowsPrograms()
+{
+    const auto folder = juce::SystemStats::getEnvironmentVariable ("ZELPHORAN_WINDOWS_PROGRAMS", {});
+    return folder.isEmpty() ? juce::File() : juce::File (folder);
+}
+
+/** The command that starts one of the programs under test (by its Linux name). */
+juce::StringArray programCommand (const juce::String& name)
+{
+    const auto windows = windowsPrograms();
+    if (windows == juce::File())
+        return { programs.getChildFile (name).getFullPathName() };
+    return { ZELPHORAN_WINE_RUN, windows.getChildFile (name + ".exe").getFullPathName() };
+}
 
 /** A program running with its standard output and error in files; killed when this goes. */
 class Process
@@ -164,7 +185,7 @@ protected:
 
     std::unique_ptr<Process> startTool (const juce::StringArray& arguments)
     {
-        juce::StringArray command { programs.getChildFile ("zelphoran").getFullPathName() };
+        auto command = programCommand ("zelphoran");
         command.addArray (arguments);
         return std::make_unique<Process> (command, folder.getFile(), "tool");
     }
@@ -266,6 +287,26 @@ TEST_F (RealStack, DetectGetSetBackupRestoreOverTheSequencer)
     EXPECT_FALSE (instrumentLog().contains ("dropped")) << instrumentLog();
 }
 
+/** The SysEx lines of a monitor's output that start as the instrument's long ones do. */
+juce::StringArray longSysexLines (const juce::String& monitorOutput)
+{
+    juce::StringArray lines;
+    for (auto& line : juce::StringArray::fromLines (monitorOutput))
+        if (line.startsWith ("SysEx F0 7D"))
+            lines.add (line);
+    return lines;
+}
+
+/** The instrument's long SysEx of this length, as the monitor prints it. */
+juce::String longSysexText (int length)
+{
+    std::vector<juce::uint8> bytes { 0xf0, 0x7d };
+    for (int i = 0; i < length - 3; ++i)
+        bytes.push_back ((juce::uint8) (i & 0x7f));
+    bytes.push_back (0xf7);
+    return "SysEx " + juce::String::toHexString (bytes.data(), (int) bytes.size()).toUpperCase();
+}
+
 TEST_F (RealStack, ALongSysexFromTheInstrumentReachesTheMonitorWhole)
 {
     for (auto* link : { "--rawmidi", "--seq" })
@@ -282,21 +323,75 @@ TEST_F (RealStack, ALongSysexFromTheInstrumentReachesTheMonitorWhole)
         EXPECT_EQ (monitor->wait(), 0) << monitor->err();
 
         // One line for one message: every byte there, in order (the monitor prints it in hex).
-        juce::StringArray lines;
-        for (auto& line : juce::StringArray::fromLines (monitor->out()))
-            if (line.startsWith ("SysEx F0 7D"))
-                lines.add (line);
+        const auto lines = longSysexLines (monitor->out());
         ASSERT_EQ (lines.size(), 1) << monitor->out().substring (0, 2000);
-        std::vector<juce::uint8> expected { 0xf0, 0x7d };
-        for (int i = 0; i < 4093; ++i)
-            expected.push_back ((juce::uint8) (i & 0x7f));
-        expected.push_back (0xf7);
-        const auto expectedText = "SysEx " + juce::String::toHexString (expected.data(), (int) expected.size()).toUpperCase();
+        const auto expectedText = longSysexText (4096);
         EXPECT_TRUE (lines[0] == expectedText) << lines[0].length() << " characters, " << expectedText.length() << " expected";
 
         instrument->signal (SIGTERM);
         EXPECT_EQ (instrument->wait(), 0);
     }
+}
+
+TEST_F (RealStack, ASysexLongerThanWindowsMidiInputBuffersArrivesWholeOrNotAtAllUnderWine)
+{
+    ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
+    // JUCE gives Windows' MIDI service 32 buffers of 256 bytes for SysEx, and joins them
+    // again: 8 KB in flight. Longer messages, sent at once as a virtual card sends them,
+    // find every buffer full. Whatever the service then does with the rest, the monitor
+    // shows a message whole or not at all, never with a piece missing.
+    for (int length : { 8192, 16384, 65536 })
+    {
+        SCOPED_TRACE (length);
+        startInstrument ({ "--long-sysex", juce::String (length) });
+        auto monitor = startTool ({ "monitor" });
+        ASSERT_TRUE (monitor->waitForOutput ("Listening to ")) << monitor->out() << monitor->err();
+
+        instrument->signal (SIGUSR1);
+        ASSERT_TRUE (instrument->waitForOutput ("sent a SysEx of " + juce::String (length) + " bytes")) << instrumentLog();
+        monitor->waitForOutput (" F7\n", 15000);
+        instrument->signal (SIGTERM);
+        EXPECT_EQ (instrument->wait(), 0);
+        monitor->signal (SIGINT);
+        EXPECT_EQ (monitor->wait(), 0) << monitor->err();
+
+        const auto lines = longSysexLines (monitor->out());
+        EXPECT_LE (lines.size(), 1) << monitor->out().substring (0, 2000);
+        for (auto& line : lines)
+            EXPECT_TRUE (line == longSysexText (length)) << "passed on cut: " << (line.length() - 6 + 1) / 3 << " bytes of " << length;
+        const bool told = monitor->out().contains ("SysEx cut by the system's MIDI service after ");
+        EXPECT_TRUE (! lines.isEmpty() || told) << "neither shown nor told: " << monitor->out().substring (0, 2000);
+        std::printf ("a SysEx of %d bytes under Wine: %s\n", length,
+                     lines.isEmpty() ? (told ? "dropped, and the monitor said so" : "lost") : "arrived whole");
+    }
+}
+
+TEST_F (RealStack, TheUpdateTimeOfTheWindowsToolBesideTheLinuxOneUnderWine)
+{
+    ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
+    // The same whole update, one after the other on this machine: the Linux tool, then
+    // the Windows one under Wine.
+    double seconds[2] {};
+    for (int windows = 0; windows < 2; ++windows)
+    {
+        SCOPED_TRACE (windows ? "Windows" : "Linux");
+        uploadedImage().deleteFile();
+        startInstrument ({ "--firmware", "1.0.0.9", "--image", uploadedImage().getFullPathName() });
+        auto command = windows ? programCommand ("zelphoran") : juce::StringArray { programs.getChildFile ("zelphoran").getFullPathName() };
+        command.addArray ({ "update", "--yes" });
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Process update (command, folder.getFile(), "update");
+        EXPECT_EQ (update.wait(), 0) << update.out() << update.err();
+        seconds[windows] = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        ASSERT_TRUE (instrument->waitForOutput ("upload complete")) << instrumentLog();
+        expectTheImageArrivedWhole();
+
+        instrument->signal (SIGTERM);
+        EXPECT_EQ (instrument->wait(), 0);
+    }
+    std::printf ("a whole update over the real stack: Linux %.1f s, Windows under Wine %.1f s (%.2f times)\n",
+                 seconds[0], seconds[1], seconds[1] / seconds[0]);
 }
 
 TEST_F (RealStack, AnUpdateArrivesByteForByteAndAnInterruptedOneIsFinishedByTheNext)
@@ -373,7 +468,7 @@ TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReach
     // The application itself, on the system's MIDI service: it finds the instrument
     // behind its progress window and reads the nine settings, the last being the
     // aftertouch curve (request 14).
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
@@ -399,7 +494,7 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs a display with a window manager (ctest starts one inside the machine)";
 
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     const auto box = DesktopTest::findWindow ("No instrument found", 120000, editor.getPid());
     ASSERT_TRUE (box.isNotEmpty()) << editor.out() << editor.err();
@@ -424,7 +519,7 @@ TEST_F (RealStack, TheEditorSeesTheInstrumentGoAndShowsItsSettingsAgainWhenItCom
         << "needs a display with a window manager (ctest starts one inside the machine)";
     startInstrument ({ "--seq", "Zelphoran USB" });
 
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
@@ -469,7 +564,7 @@ TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
     startInstrument ({ "--firmware", "1.0.0.9", "--image", image.getFullPathName() });
 
     // The start-up offer accepted; the upload through the kernel's sequencer to the end.
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     ASSERT_TRUE (pressReturnOn ("Firmware version", editor.getPid())) << editor.out() << editor.err();
     ASSERT_TRUE (instrument->waitForOutput ("upload complete", 300000)) << instrumentLog();
@@ -527,7 +622,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheSettingsReadAndC
     // Slow answers: the nine reads take long enough to unplug it in the middle.
     startInstrument ({ "--seq", "Zelphoran USB", "--answer-delay", "200" });
 
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     ASSERT_TRUE (instrument->waitForOutput (" 00 08 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
     instrument->signal (SIGTERM);
@@ -566,7 +661,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
     startInstrument (outdated);
 
     // The start-up offer accepted; unplugged once the twentieth data packet came.
-    Process editor ({ programs.getChildFile ("ZelphoranConnection").getFullPathName() }, folder.getFile(), "editor");
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
     ASSERT_TRUE (pressReturnOn ("Firmware version", editor.getPid())) << editor.out() << editor.err();
     ASSERT_TRUE (instrument->waitForOutput ("received F0 00 20 6B 04 01 14 1C 03", 300000)) << instrumentLog();

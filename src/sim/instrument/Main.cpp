@@ -33,9 +33,11 @@ const char* const usage =
     "  --state FILE         loads its settings, version and loader state from FILE (JSON, as\n"
     "                       zelphoran --demo keeps them) and saves them there when it ends\n"
     "  --image FILE         writes the image of each completed upload to FILE\n"
+    "  --long-sysex BYTES   the length of the SysEx that SIGUSR1 sends (default 4096, at\n"
+    "                       least 3)\n"
     "It prints one line for each message it receives or sends (Active Sensing left out) and for\n"
     "each thing it does, \"ready: ...\" once it listens, and runs until SIGINT or SIGTERM. SIGUSR1\n"
-    "makes it send a SysEx of 4096 bytes (F0 7D, then the bytes 00 to 7F over and over, F7).\n"
+    "makes it send a long SysEx (F0 7D, then the bytes 00 to 7F over and over, F7).\n"
     "Exit status: 0 ended by a signal, 1 the device cannot be opened, 2 bad arguments.\n";
 
 juce::CriticalSection printLock;
@@ -64,6 +66,7 @@ struct Options
     bool loader = false;
     int answerDelayMs = 2;
     int rebootDelayMs = 1000;
+    int longSysexBytes = 4096;
     juce::File state, image;
 };
 
@@ -108,6 +111,11 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
         {
             if (! number (o.rebootDelayMs))
                 return (error = "--reboot-delay takes milliseconds"), false;
+        }
+        else if (a == "--long-sysex")
+        {
+            if (! number (o.longSysexBytes) || o.longSysexBytes < 3)
+                return (error = "--long-sysex takes a number of bytes, at least 3"), false;
         }
         else if (a == "--image" && hasValue)
             o.image = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
@@ -173,10 +181,10 @@ juce::String modeText (SimulatedZelphoran::Mode mode, const SimulatedZelphoran& 
     return {};
 }
 
-/** 4096 bytes: F0 7D (the ID for non-commercial use), a counting pattern, F7. */
-juce::MidiMessage longSysex()
+/** F0 7D (the ID for non-commercial use), a counting pattern, F7: this many bytes. */
+juce::MidiMessage longSysex (int length)
 {
-    std::vector<juce::uint8> bytes (4096);
+    std::vector<juce::uint8> bytes ((size_t) length);
     bytes.front() = 0xf0;
     bytes[1] = 0x7d;
     for (size_t i = 2; i + 1 < bytes.size(); ++i)
@@ -413,7 +421,9 @@ int main (int argc, char* argv[])
                 if (taken == SIGINT || taken == SIGTERM)
                     break;
                 if (taken == SIGUSR1)
-                    say (link->write (longSysex()) ? "sent a SysEx of 4096 bytes" : "send failed: the long SysEx");
+                    say (link->write (longSysex (options.longSysexBytes))
+                             ? "sent a SysEx of " + juce::String (options.longSysexBytes) + " bytes"
+                             : juce::String ("send failed: the long SysEx"));
 
                 if (const auto now = instrument.getMode(); now != mode)
                 {
