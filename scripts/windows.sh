@@ -95,7 +95,7 @@ build() {
     cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZELPHORAN_WINDOWS_PREFIX="$prefix" \
           -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_BENCH=OFF \
           -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-          -DZELPHORAN_LINUX_REAL_STACK_TESTS="${linux_real_stack_tests:-}" \
+          ${linux_real_stack_tests:+-DZELPHORAN_LINUX_REAL_STACK_TESTS="$linux_real_stack_tests"} \
           -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
     local targets=()
     for t in ${ZELPHORAN_TARGETS:-}; do targets+=(--target "$t"); done

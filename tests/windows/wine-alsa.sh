@@ -17,7 +17,8 @@ windows="${2:?the folder of the Windows programs}"
 shift 2
 
 say() { echo "wine-alsa: $*"; }
-seconds_since() { echo "$(date +%s.%N) - $1" | bc | xargs printf '%.1f'; }
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+seconds_since() { local ms=$(( $(now_ms) - $1 )); printf '%d.%d' $(( ms / 1000 )) $(( ms % 1000 / 100 )); }
 
 if [ "${ZELPHORAN_WINE_ALSA_GUEST:-}" != 1 ]; then
     # The Wine prefix is made here, once, where Wine starts in seconds (in the machine,
@@ -46,12 +47,12 @@ start_virtual_display
 # Wine ends its service processes whenever a program ends, and starts them again with
 # the next one (about 35 s each time under the machine's emulation).
 wineserver -p
-start=$(date +%s.%N)
+start=$(now_ms)
 (sleep 100000 | "$root/scripts/wine-run.sh" cmd /k > /dev/null 2>&1) &
 keeper=$!
 "$root/scripts/wine-run.sh" cmd /c exit > /dev/null 2>&1
 say "Wine's first start in the machine took $(seconds_since "$start") s"
-start=$(date +%s.%N)
+start=$(now_ms)
 "$root/scripts/wine-run.sh" cmd /c exit > /dev/null 2>&1
 say "a later start takes $(seconds_since "$start") s"
 
