@@ -5,15 +5,18 @@
 #   ZELPHORAN_SYSTEM_FAMILY   Posix or Windows: signals, locks, files, the console
 #   ZELPHORAN_FOLDERS_FAMILY  Posix (XDG), Windows or Mac: where state and data live
 #   ZELPHORAN_WINDOWING       X11, Windows or Mac: the window system's quirks
+#   ZELPHORAN_BOXES           Windows (Win32's message boxes) or Juce (JUCE's native ones)
 if(WIN32)
     set(ZELPHORAN_SYSTEM_FAMILY Windows)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
     set(ZELPHORAN_WINDOWING Windows)
+    set(ZELPHORAN_BOXES Windows)
     enable_language(RC)
     # Unicode Win32 calls, no min/max macros, Windows 7's API and later.
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
 else()
     set(ZELPHORAN_SYSTEM_FAMILY Posix)
+    set(ZELPHORAN_BOXES Juce)
     if(APPLE)
         set(ZELPHORAN_FOLDERS_FAMILY Mac)
         set(ZELPHORAN_WINDOWING Mac)

@@ -29,14 +29,17 @@ void printUsage()
                  "                    S seconds after the start\n"
                  "  --power-cycle-after S  the instrument is switched off after S seconds and on again\n"
                  "                    2 seconds later, on the same port\n"
-                 "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n");
+                 "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n"
+                 "  --held-for S      another program (a music program) holds the instrument's MIDI\n"
+                 "                    port for the first S seconds, as Windows lets one program at a\n"
+                 "                    time use a port\n");
 }
 } // namespace
 
 int main (int argc, char* argv[])
 {
     bool outdated = false, loader = false, unplugged = false, slow = false;
-    int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1;
+    int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1, heldForSeconds = -1;
     bool secondInstrument = false;
 
     for (int i = 1; i < argc; ++i)
@@ -50,6 +53,7 @@ int main (int argc, char* argv[])
         else if (arg == "--replug-after" && i + 1 < argc) replugAfterSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--second-instrument") secondInstrument = true;
+        else if (arg == "--held-for" && i + 1 < argc) heldForSeconds = juce::String (argv[++i]).getIntValue();
         else
         {
             printUsage();
@@ -113,6 +117,9 @@ int main (int argc, char* argv[])
         instrument->setSetting (SimulatedZelphoran::velocityCurve, 1);
         instrument->setSetting (SimulatedZelphoran::aftertouchCurve, 2);
         instrument->setSetting (SimulatedZelphoran::arpHold, 0);
+
+        if (heldForSeconds >= 0)
+            service.holdInAnotherProgram (instrument->getDeviceId(), true);
     }
 
     // What happens to the instrument on the desk, in the order of its times after the start.
@@ -133,6 +140,9 @@ int main (int argc, char* argv[])
             events.push_back ({ unplugAfterSeconds * 1000, [&] { instrument->unplug(); }, "unplugged" });
         if (replugAfterSeconds >= 0)
             events.push_back ({ replugAfterSeconds * 1000, [&] { instrument->plugInAgain(); }, "plugged in again" });
+        if (heldForSeconds >= 0)
+            events.push_back ({ heldForSeconds * 1000, [&] { service.holdInAnotherProgram (instrument->getDeviceId(), false); },
+                                "let go of by the other program" });
         if (powerCycleAfterSeconds >= 0)
         {
             events.push_back ({ powerCycleAfterSeconds * 1000, [&] { instrument->switchOff(); }, "switched off" });

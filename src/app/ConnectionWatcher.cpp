@@ -106,7 +106,8 @@ void ConnectionWatcher::check()
         // Read the stamp before the clock: a stamp written in between must not look
         // four billion milliseconds old.
         const juce::uint32 lastActiveSense = owner.getLastActiveSense();
-        const bool silent = Clock::getMillisecondCounter() - lastActiveSense > keepAliveLimitMs;
+        const bool silent = owner.isActiveSenseHeard()
+                            && Clock::getMillisecondCounter() - lastActiveSense > keepAliveLimitMs;
         const bool unlisted = listChanged.exchange (false) && ! connectedPortsListed();
         if (silent || unlisted)
         {

@@ -17,7 +17,10 @@
     While connected it looks, ten times a second, at the time of the last Active
     Sensing, and at the device lists whenever they change: silence for longer than
     the keep-alive limit, or the instrument's port gone from the lists, is a lost
-    instrument. While not connected it waits for a Zelphoran to appear: a device
+    instrument. Silence counts only once an Active Sensing has come on the
+    connection: where the MIDI service filters them (Wine's driver does, and so do
+    some drivers and interfaces on Windows) none ever comes, and the instrument is
+    judged by its port and its answers. While not connected it waits for a Zelphoran to appear: a device
     plugged in (the lists changed), or a message on the port of the instrument last
     connected (switched off and on again, its port stayed). Then it runs one quick
     search on a thread of its own and hands what answered to the owner. A port that
@@ -45,6 +48,8 @@ public:
         virtual MidiOutputPort* getConnectedOutput() = 0;
         /** Clock::getMillisecondCounter() at the last Active Sensing of the connection. */
         virtual juce::uint32 getLastActiveSense() = 0;
+        /** An Active Sensing has come on the connection: only then does its silence count. */
+        virtual bool isActiveSenseHeard() = 0;
         /** True when nothing runs that a lost or returned instrument must wait for. */
         virtual bool isFreeToAct() = 0;
         /** The connected instrument is gone. */

@@ -2,11 +2,11 @@
 // The editor's entry point.
 
 #include "ApplicationEntry.h"
-#include "platform/ProcessInfo.h"
+#include "midi/MidiService.h"
 
 int main (int argc, char* argv[])
 {
     const int status = runApplication (argc, argv);
-    ProcessInfo::endIfUnderWine (status);
+    MidiService::releaseSystem();
     return status;
 }

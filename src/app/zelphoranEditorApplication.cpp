@@ -14,6 +14,7 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/HWMessages.h"
+#include "protocol/PortsInUse.h"
 #include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SettingsFile.h"
@@ -259,8 +260,14 @@ void zelphoranEditorApplication::connectHardware()
                             "2. Zelphoran is switched on.\n"
                             "3. Zelphoran has been correctly rebooted after a firmware update.\n");
 
+        // A port that another program holds: nothing there could answer, and the person
+        // can free it.
+        const auto inUse = PortsInUse::clause (HWDetector::mPortsInUse);
+        const juce::String held = inUse.isEmpty() ? juce::String()
+                                                  : "\n" + inUse.substring (0, 1).toUpperCase() + inUse.substring (1) + ".\n";
+
         if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
-                                                          why + "\nDo you want to retry ?"))
+                                                          why + held + "\nDo you want to retry ?"))
         {
             // Asked for anew: a quit request during the retry box shows nothing more.
             DesktopServices::current().showMessageBox (MessageIcon::warning, "No instrument found",
@@ -297,6 +304,7 @@ void zelphoranEditorApplication::disconnectHardware()
     mMainWindow->setConnectedState (false);
     mConnected = false;
     ++mConnectionSerial;
+    mActiveSenseHeard.store (false, std::memory_order_relaxed);
 
     if (mMidiIn != nullptr)
     {
@@ -311,6 +319,7 @@ void zelphoranEditorApplication::handleIncomingMidiMessage (MidiInputPort*, cons
     if (message.isActiveSense())
     {
         mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
+        mActiveSenseHeard.store (true, std::memory_order_relaxed);
         return;
     }
 
@@ -425,8 +434,9 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
     const juce::uint32 elapsed = Clock::getMillisecondCounter() - lastActiveSense;
 
     // A setting that the MIDI layer could not send (the instrument's port is gone) is
-    // a vanished instrument as much as a silent one.
-    bool gone = elapsed > WireFormat::editorSilenceMs;
+    // a vanished instrument as much as a silent one. Silence counts once the connection
+    // has heard an Active Sensing: a MIDI service that filters them leaves it at that.
+    bool gone = mActiveSenseHeard.load (std::memory_order_relaxed) && elapsed > WireFormat::editorSilenceMs;
     if (! gone)
     {
         if (setting == nullptr)

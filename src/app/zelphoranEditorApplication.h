@@ -103,6 +103,10 @@ public:
     std::unique_ptr<MidiOutputPort> mMidiOut;
     bool mConnected = false;
     std::atomic<juce::uint32> mLastActiveSense { 0 };
+    /** An Active Sensing has come on the open connection. Until one has, its silence
+        tells nothing: some MIDI services and interfaces never pass it on (Wine's, for
+        one), and their instruments are judged by their ports and their answers. */
+    std::atomic<bool> mActiveSenseHeard { false };
 
 private:
     class BusyScope;
@@ -111,6 +115,7 @@ private:
     MidiInputPort* getConnectedInput() override { return mConnected ? mMidiIn.get() : nullptr; }
     MidiOutputPort* getConnectedOutput() override { return mConnected ? mMidiOut.get() : nullptr; }
     juce::uint32 getLastActiveSense() override { return mLastActiveSense.load (std::memory_order_relaxed); }
+    bool isActiveSenseHeard() override { return mActiveSenseHeard.load (std::memory_order_relaxed); }
     bool isFreeToAct() override;
     void instrumentLost() override;
     bool instrumentsAppeared (const std::vector<QuickSearch::Found>& found) override;

@@ -3,7 +3,7 @@
 
 #include "Console.h"
 #include "FileOutput.h"
-#include "platform/ProcessInfo.h"
+#include "midi/MidiService.h"
 #include "ZelphoranTool.h"
 
 #include <juce_events/juce_events.h>
@@ -73,6 +73,6 @@ int main (int argc, char* argv[])
     if (status == ZelphoranTool::interrupted)
         status = Console::interruptedStatus (status);
     Console::finished();
-    ProcessInfo::endIfUnderWine (status);
+    MidiService::releaseSystem();
     return status;
 }

@@ -76,6 +76,10 @@ namespace ZelphoranTool
                          + setting + " was not sent");
         }
 
+        /** Nobody answered: and, when the search found ports that another program holds,
+            which, and what frees them. */
+        int noneAnswered();
+
         int interruptedOr (int status)
         {
             if (! QuitRequest::isPending())
@@ -86,6 +90,7 @@ namespace ZelphoranTool
 
         Context& context;
         Options options;
+        juce::StringArray portsInUse;   // by the last search
     };
 
     /** One command of the tool: what the parser, the usage and the help all read. The

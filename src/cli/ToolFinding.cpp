@@ -5,27 +5,65 @@
 
 namespace ZelphoranTool
 {
+namespace
+{
+/** Listens to nothing: the ports of list are opened only to see whether they can be. */
+struct Deaf final : MidiInputPortCallback
+{
+    void handleIncomingMidiMessage (MidiInputPort*, const juce::MidiMessage&) override {}
+};
+
+/** Whether another program holds the port: a port that opens is closed again at once. */
+bool inUse (MidiService& service, bool input, int index)
+{
+    Deaf deaf;
+    auto problem = MidiService::OpenProblem::none;
+    if (input)
+        service.openInput (index, &deaf, &problem);
+    else
+        service.openOutput (index, &problem);
+    return problem == MidiService::OpenProblem::inUse;
+}
+} // namespace
+
 int Tool::list (const juce::StringArray&)
 {
     auto& service = MidiService::current();
     const auto inputs = service.getInputDeviceNames();
     const auto outputs = service.getOutputDeviceNames();
 
+    juce::StringArray held;
+    std::vector<bool> inputHeld, outputHeld;
+    for (int i = 0; i < inputs.size(); ++i)
+    {
+        inputHeld.push_back (inUse (service, true, i));
+        if (inputHeld.back())
+            held.addIfNotAlreadyThere (inputs[i]);
+    }
+    for (int i = 0; i < outputs.size(); ++i)
+    {
+        outputHeld.push_back (inUse (service, false, i));
+        if (outputHeld.back())
+            held.addIfNotAlreadyThere (outputs[i]);
+    }
+
     if (options.json)
     {
         auto* o = new juce::DynamicObject();
         o->setProperty ("inputs", juce::var (inputs));
         o->setProperty ("outputs", juce::var (outputs));
+        o->setProperty ("inUse", juce::var (held));
         print (juce::var (o));
         return done;
     }
 
+    const juce::String heldMark = "  (in use by another program)";
     context.out ("inputs:\n");
     for (int i = 0; i < inputs.size(); ++i)
-        context.out ("  " + juce::String (i) + "  " + inputs[i] + "\n");
+        context.out ("  " + juce::String (i) + "  " + inputs[i] + (inputHeld[(size_t) i] ? heldMark : juce::String()) + "\n");
     context.out ("outputs:\n");
     for (int i = 0; i < outputs.size(); ++i)
-        context.out ("  " + juce::String (i) + "  " + outputs[i] + "\n");
+        context.out ("  " + juce::String (i) + "  " + outputs[i] + (outputHeld[(size_t) i] ? heldMark : juce::String()) + "\n");
     return done;
 }
 
@@ -52,6 +90,8 @@ int Tool::detect (const juce::StringArray&)
         // "found" first, as a reader expects, then the first instrument's fields.
         auto* o = new juce::DynamicObject();
         o->setProperty ("found", ! found.empty());
+        if (! portsInUse.isEmpty())
+            o->setProperty ("inUse", juce::var (portsInUse));
         if (! found.empty())
         {
             const auto first = describe (found.front());
@@ -69,7 +109,7 @@ int Tool::detect (const juce::StringArray&)
     }
 
     if (found.empty())
-        return fail ("no Zelphoran answered on the MIDI ports");
+        return noneAnswered();
 
     if (! options.json)
     {

@@ -2,6 +2,7 @@
 #include "Tool.h"
 
 #include "firmware/SettingsKeepingUpdate.h"
+#include "protocol/PortsInUse.h"
 
 namespace ZelphoranTool
 {
@@ -20,6 +21,7 @@ int Tool::search (bool everyInstrument, std::vector<QuickSearch::Found>& found)
     searchOptions.everyInstrument = everyInstrument;
     QuickSearch quickSearch (searchOptions);
     found = quickSearch.run ([] { return QuitRequest::isPending(); });
+    portsInUse = quickSearch.getPortsInUse();
 
     if (QuitRequest::isPending())
         return interruptedOr (failed);
@@ -35,7 +37,7 @@ int Tool::find (Session& session, Want want, bool changesSomething)
     if (const int status = search (changesSomething, found); status != done)
         return status;
     if (found.empty())
-        return fail ("no Zelphoran answered on the MIDI ports");
+        return noneAnswered();
 
     if (changesSomething && found.size() > 1 && options.search.port.isEmpty())
     {
@@ -55,6 +57,13 @@ int Tool::find (Session& session, Want want, bool changesSomething)
 
     session.found = chosen;
     return done;
+}
+
+int Tool::noneAnswered()
+{
+    if (portsInUse.isEmpty())
+        return fail ("no Zelphoran answered on the MIDI ports");
+    return fail ("no Zelphoran answered on the MIDI ports; " + PortsInUse::clause (portsInUse));
 }
 
 bool Tool::readSettings (Session& session, const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values)

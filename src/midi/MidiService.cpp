@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MidiService.h"
 
-#include "SystemMidiService.h"
-
 #include <algorithm>
 #include <atomic>
 
@@ -13,15 +11,33 @@ std::atomic<MidiService*> installedService { nullptr };
 
 MidiService& MidiService::current()
 {
-    static SystemMidiService system;
+    static const auto system = makeSystem();
     if (auto* service = installedService.load())
         return *service;
-    return system;
+    return *system;
 }
 
 void MidiService::setCurrent (MidiService* service)
 {
     installedService.store (service);
+}
+
+std::unique_ptr<MidiInputPort> MidiService::openInput (int index, MidiInputPortCallback* callback, OpenProblem* problem)
+{
+    auto why = OpenProblem::failed;
+    auto port = openInputPort (index, callback, why);
+    if (problem != nullptr)
+        *problem = port != nullptr ? OpenProblem::none : why;
+    return port;
+}
+
+std::unique_ptr<MidiOutputPort> MidiService::openOutput (int index, OpenProblem* problem)
+{
+    auto why = OpenProblem::failed;
+    auto port = openOutputPort (index, why);
+    if (problem != nullptr)
+        *problem = port != nullptr ? OpenProblem::none : why;
+    return port;
 }
 
 void MidiService::addDeviceListListener (DeviceListListener* listener)

@@ -23,12 +23,25 @@ public:
     virtual juce::StringArray getInputDeviceNames() = 0;
     virtual juce::StringArray getOutputDeviceNames() = 0;
 
-    /** Opens input device index with the callback (not owned); nullptr if it cannot be
-        opened. The port delivers nothing until it is started. */
-    virtual std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) = 0;
+    /** Why a port did not open. */
+    enum class OpenProblem
+    {
+        none,
+        /** Another program holds the device, which the system lets one program use at a
+            time (WinMM's devices; a raw MIDI device behind ALSA's sequencer). */
+        inUse,
+        /** Gone, out of memory, refused: nothing the person can free. */
+        failed
+    };
 
-    /** Opens output device index; nullptr if it cannot be opened. */
-    virtual std::unique_ptr<MidiOutputPort> openOutput (int index) = 0;
+    /** Opens input device index with the callback (not owned); nullptr if it cannot be
+        opened, with the reason in problem when it is given. The port delivers nothing
+        until it is started. */
+    std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback, OpenProblem* problem = nullptr);
+
+    /** Opens output device index; nullptr if it cannot be opened, with the reason in
+        problem when it is given. */
+    std::unique_ptr<MidiOutputPort> openOutput (int index, OpenProblem* problem = nullptr);
 
     /** When the computer has no MIDI system at all (no device can ever show up, as
         without ALSA's sequencer on Linux): what is missing, as a clause that can follow
@@ -54,10 +67,24 @@ public:
 
     static MidiService& current();
 
+    /** The system's own service: WinMM's on Windows, JUCE's (ALSA, CoreMIDI) elsewhere. */
+    static std::unique_ptr<MidiService> makeSystem();
+
+    /** Called last in main, once every port is closed: lets the system's MIDI layer go
+        before the process ends. Under Wine, whose ALSA MIDI driver keeps a thread of
+        its own waiting inside the driver, that thread is ended first: Wine faults when
+        it ends a thread waiting there, and the process then dies of a segmentation
+        fault instead of ending with its status. Elsewhere nothing is needed. */
+    static void releaseSystem();
+
     /** Installs another service (not owned); nullptr goes back to the system's. */
     static void setCurrent (MidiService* service);
 
 protected:
+    /** The service's own opening: sets problem when it returns nullptr. */
+    virtual std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPortCallback* callback, OpenProblem& problem) = 0;
+    virtual std::unique_ptr<MidiOutputPort> openOutputPort (int index, OpenProblem& problem) = 0;
+
     /** Tells every listener that the device lists have changed. */
     void notifyDeviceListChanged();
 

@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SystemMidiService.h"
 
+#include "DeviceListWatch.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #if JUCE_LINUX
  #include <alsa/asoundlib.h>
-#endif
-#if JUCE_WINDOWS
- #include "WinMMInputPort.h"
- #include "WinMMOutputPort.h"
 #endif
 
 namespace
@@ -24,6 +22,49 @@ int openSequencer()
     if (result >= 0)
         snd_seq_close (handle);
     return result;
+}
+
+/** "client-port", JUCE's identifier of a sequencer port; false when it is not one. */
+bool parsePortIdentifier (const juce::String& identifier, int& client, int& port)
+{
+    const auto clientText = identifier.upToFirstOccurrenceOf ("-", false, false);
+    const auto portText = identifier.fromFirstOccurrenceOf ("-", false, false);
+    if (clientText.isEmpty() || portText.isEmpty() || ! clientText.containsOnly ("0123456789")
+        || ! portText.containsOnly ("0123456789"))
+        return false;
+    client = clientText.getIntValue();
+    port = portText.getIntValue();
+    return true;
+}
+
+/** Whether a port of ours can be connected from the device's port now: a port bridged
+    from a raw MIDI device (a USB instrument) opens that device for its first
+    subscriber, and the kernel refuses (EBUSY) while another program holds the raw
+    device itself. JUCE's input ignores a refused connection and then hears nothing,
+    so this is asked first. */
+MidiService::OpenProblem probeInputConnection (const juce::String& identifier)
+{
+    int client = 0, port = 0;
+    if (! parsePortIdentifier (identifier, client, port))
+        return MidiService::OpenProblem::none;
+
+    snd_seq_t* handle = nullptr;
+    if (snd_seq_open (&handle, "default", SND_SEQ_OPEN_INPUT, SND_SEQ_NONBLOCK) < 0)
+        return MidiService::OpenProblem::none;   // JUCE's open tells
+
+    auto problem = MidiService::OpenProblem::none;
+    const int ours = snd_seq_create_simple_port (handle, "probe", SND_SEQ_PORT_CAP_WRITE,
+                                                 SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    if (ours >= 0)
+    {
+        const int result = snd_seq_connect_from (handle, ours, client, port);
+        if (result == -EBUSY)
+            problem = MidiService::OpenProblem::inUse;
+        else if (result >= 0)
+            snd_seq_disconnect_from (handle, ours, client, port);
+    }
+    snd_seq_close (handle);
+    return problem;
 }
 #endif
 
@@ -61,10 +102,8 @@ public:
     /** Makes a port of this program's own that others see as a device with this port's name. */
     void create()
     {
-       #if ! JUCE_WINDOWS   // Windows' MIDI service has no ports of a program's own
         const juce::ScopedLock sl (deviceLock());
         input = juce::MidiInput::createNewDevice (name, this);
-       #endif
     }
 
     ~SystemInputPort() override
@@ -139,16 +178,15 @@ class SequencerOutputPort final : public MidiOutputPort
 public:
     /** Opens a port to the device with JUCE's identifier "client-port"; null when the
         sequencer cannot be opened or no such port is there now. */
-    static std::unique_ptr<SequencerOutputPort> open (const juce::String& deviceName, const juce::String& identifier)
+    static std::unique_ptr<SequencerOutputPort> open (const juce::String& deviceName, const juce::String& identifier,
+                                                      MidiService::OpenProblem& problem)
     {
-        const auto clientText = identifier.upToFirstOccurrenceOf ("-", false, false);
-        const auto portText = identifier.fromFirstOccurrenceOf ("-", false, false);
-        if (! clientText.containsOnly ("0123456789") || ! portText.containsOnly ("0123456789")
-            || clientText.isEmpty() || portText.isEmpty())
+        int client = 0, portNumber = 0;
+        if (! parsePortIdentifier (identifier, client, portNumber))
             return {};
 
         auto port = std::unique_ptr<SequencerOutputPort> (new SequencerOutputPort (deviceName));
-        if (! port->connect (clientText.getIntValue(), portText.getIntValue()))
+        if (! port->connect (client, portNumber, problem))
             return {};
         return port;
     }
@@ -205,7 +243,7 @@ public:
 private:
     explicit SequencerOutputPort (juce::String deviceName) : name (std::move (deviceName)) {}
 
-    bool connect (int client, int port)
+    bool connect (int client, int port, MidiService::OpenProblem& problem)
     {
         if (snd_seq_open (&handle, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0)
         {
@@ -232,8 +270,13 @@ private:
         // Connected as well, as JUCE connects: a device bridged from raw MIDI (a USB
         // cable, the virtual card) opens its raw device, and passes messages on, only
         // while someone is connected to its port.
-        if (snd_seq_connect_to (handle, sourcePort, client, port) < 0)
+        if (const int result = snd_seq_connect_to (handle, sourcePort, client, port); result < 0)
+        {
+            // The device's raw MIDI port is held by another program.
+            if (result == -EBUSY)
+                problem = MidiService::OpenProblem::inUse;
             return false;
+        }
 
         destination.client = (unsigned char) client;
         destination.port = (unsigned char) port;
@@ -271,52 +314,8 @@ private:
 #endif
 } // namespace
 
-/** A thread that compares the device lists with what they were, and tells the
-    service's listeners when they differ. */
-class SystemMidiService::DeviceListWatch final : public juce::Thread
-{
-public:
-    explicit DeviceListWatch (SystemMidiService& s) : juce::Thread ("MIDI device list"), service (s)
-    {
-        last = look();
-        startThread (juce::Thread::Priority::low);
-    }
-
-    ~DeviceListWatch() override { stopThread (2000); }
-
-    void run() override
-    {
-        // Four looks a second: a port that comes or goes is seen within a quarter of a
-        // second, at the cost of two short sequencer queries.
-        while (! threadShouldExit())
-        {
-            wait (250);
-            if (threadShouldExit())
-                return;
-            auto now = look();
-            if (now != last)
-            {
-                last = std::move (now);
-                service.notifyDeviceListChanged();
-            }
-        }
-    }
-
-private:
-    static juce::StringArray look()
-    {
-        const juce::ScopedLock sl (deviceLock());
-        juce::StringArray all;
-        for (auto& d : juce::MidiInput::getAvailableDevices())
-            all.add ("in " + d.identifier + " " + d.name);
-        for (auto& d : juce::MidiOutput::getAvailableDevices())
-            all.add ("out " + d.identifier + " " + d.name);
-        return all;
-    }
-
-    SystemMidiService& service;
-    juce::StringArray last;
-};
+std::unique_ptr<MidiService> MidiService::makeSystem() { return std::make_unique<SystemMidiService>(); }
+void MidiService::releaseSystem() {}
 
 SystemMidiService::SystemMidiService()
 {
@@ -332,10 +331,23 @@ SystemMidiService::~SystemMidiService()
 
 void SystemMidiService::deviceListWatchingChanged (bool watching)
 {
-    if (watching)
-        deviceListWatch = std::make_unique<DeviceListWatch> (*this);
-    else
+    if (! watching)
+    {
         deviceListWatch.reset();
+        return;
+    }
+    deviceListWatch = std::make_unique<DeviceListWatch> (
+        []
+        {
+            const juce::ScopedLock sl (deviceLock());
+            juce::StringArray all;
+            for (auto& d : juce::MidiInput::getAvailableDevices())
+                all.add ("in " + d.identifier + " " + d.name);
+            for (auto& d : juce::MidiOutput::getAvailableDevices())
+                all.add ("out " + d.identifier + " " + d.name);
+            return all;
+        },
+        [this] { notifyDeviceListChanged(); });
 }
 
 juce::String SystemMidiService::getMissingSystem()
@@ -365,25 +377,27 @@ juce::StringArray SystemMidiService::getOutputDeviceNames()
     return namesOf (juce::MidiOutput::getAvailableDevices());
 }
 
-std::unique_ptr<MidiInputPort> SystemMidiService::openInput (int index, MidiInputPortCallback* callback)
+std::unique_ptr<MidiInputPort> SystemMidiService::openInputPort (int index, MidiInputPortCallback* callback,
+                                                                 OpenProblem& problem)
 {
     const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiInput::getAvailableDevices();
     if (! juce::isPositiveAndBelow (index, devices.size()) || callback == nullptr)
         return {};
 
-   #if JUCE_WINDOWS
-    return WinMMInputPort::open (devices.getReference (index).name, index, callback);
-   #else
+   #if JUCE_LINUX
+    problem = probeInputConnection (devices.getReference (index).identifier);
+    if (problem == OpenProblem::inUse)
+        return {};
+   #endif
     auto port = std::make_unique<SystemInputPort> (devices.getReference (index).name, callback);
     port->open (devices.getReference (index).identifier);
     if (! port->isOpen())
         return {};
     return port;
-   #endif
 }
 
-std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
+std::unique_ptr<MidiOutputPort> SystemMidiService::openOutputPort (int index, OpenProblem& problem)
 {
     const juce::ScopedLock sl (deviceLock());
     auto devices = juce::MidiOutput::getAvailableDevices();
@@ -392,10 +406,9 @@ std::unique_ptr<MidiOutputPort> SystemMidiService::openOutput (int index)
 
     auto& info = devices.getReference (index);
 #if JUCE_LINUX
-    return SequencerOutputPort::open (info.name, info.identifier);
-#elif JUCE_WINDOWS
-    return WinMMOutputPort::open (info.name, index);
+    return SequencerOutputPort::open (info.name, info.identifier, problem);
 #else
+    juce::ignoreUnused (problem);
     auto output = juce::MidiOutput::openDevice (info.identifier);
     if (output == nullptr)
         return {};
@@ -416,14 +429,9 @@ std::unique_ptr<MidiInputPort> SystemMidiService::createInput (const juce::Strin
 
 std::unique_ptr<MidiOutputPort> SystemMidiService::createOutput (const juce::String& name)
 {
-   #if JUCE_WINDOWS   // Windows' MIDI service has no ports of a program's own
-    juce::ignoreUnused (name);
-    return {};
-   #else
     const juce::ScopedLock sl (deviceLock());
     auto output = juce::MidiOutput::createNewDevice (name);
     if (output == nullptr)
         return {};
     return std::make_unique<SystemOutputPort> (name, std::move (output));
-   #endif
 }

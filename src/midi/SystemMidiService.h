@@ -3,9 +3,12 @@
 
 #include "MidiService.h"
 
+class DeviceListWatch;
+
 /**
-    The platform's MIDI devices through JUCE (ALSA on Linux, CoreMIDI on macOS, the
-    Windows MIDI API). Without a MIDI system the lists are empty, nothing opens, and
+    The platform's MIDI devices through JUCE (ALSA on Linux, CoreMIDI on macOS); on
+    Linux the output ports are sequencer ports of the program's own. Windows has a
+    service of its own (WinMMMidiService). Without a MIDI system the lists are empty, nothing opens, and
     getMissingSystem() says what is missing.
 
     On Linux the ALSA library's own error lines (it prints them on the standard error
@@ -24,8 +27,6 @@ public:
     juce::String getMissingSystem() override;
     juce::StringArray getInputDeviceNames() override;
     juce::StringArray getOutputDeviceNames() override;
-    std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) override;
-    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
 
     /** Ports of this program's own that other programs see as a MIDI device with this name
         (on Linux, ports of an ALSA sequencer client, which goes once its last port is
@@ -37,7 +38,8 @@ public:
     ~SystemMidiService() override;
 
 private:
-    class DeviceListWatch;
+    std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPortCallback* callback, OpenProblem& problem) override;
+    std::unique_ptr<MidiOutputPort> openOutputPort (int index, OpenProblem& problem) override;
 
     void deviceListWatchingChanged (bool watching) override;
 

@@ -8,6 +8,7 @@ struct VirtualMidiService::Device
     Options options;
     std::atomic<bool> plugged { true };
     std::atomic<int> sendsBeforeFailing { -1 };   // -1: sends never fail
+    std::atomic<bool> heldElsewhere { false };    // another program has it: nothing opens
 
     // Held while a message is handed to the far end, so that the far end can be let go
     // of (unplugAndForget) only once no call into it is in progress.
@@ -352,18 +353,31 @@ juce::StringArray VirtualMidiService::getOutputDeviceNames()
     return names;
 }
 
-std::unique_ptr<MidiInputPort> VirtualMidiService::openInput (int index, MidiInputPortCallback* callback)
+void VirtualMidiService::holdInAnotherProgram (DeviceId id, bool held)
+{
+    const juce::ScopedLock sl (deviceLock);
+    for (auto& device : devices)
+        if (device->id == id)
+            device->heldElsewhere = held;
+}
+
+std::unique_ptr<MidiInputPort> VirtualMidiService::openInputPort (int index, MidiInputPortCallback* callback,
+                                                                  OpenProblem& problem)
 {
     auto device = findDevice (true, index);
-    if (device == nullptr || ! device->options.inputOpens || callback == nullptr)
+    if (device != nullptr && device->heldElsewhere)
+        problem = OpenProblem::inUse;
+    if (device == nullptr || device->heldElsewhere || ! device->options.inputOpens || callback == nullptr)
         return {};
     return std::make_unique<InputPort> (*this, std::move (device), callback);
 }
 
-std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutput (int index)
+std::unique_ptr<MidiOutputPort> VirtualMidiService::openOutputPort (int index, OpenProblem& problem)
 {
     auto device = findDevice (false, index);
-    if (device == nullptr || ! device->options.outputOpens)
+    if (device != nullptr && device->heldElsewhere)
+        problem = OpenProblem::inUse;
+    if (device == nullptr || device->heldElsewhere || ! device->options.outputOpens)
         return {};
     return std::make_unique<OutputPort> (*this, std::move (device));
 }

@@ -71,6 +71,11 @@ public:
         The lists are not touched; unplug() takes it off them. */
     void failSendsAfter (DeviceId id, int sendsLeft);
 
+    /** Plays another program holding the device, as WinMM lets one program at a time
+        use a device: its ports do not open (OpenProblem::inUse) until it lets go.
+        Ports open already stay open. */
+    void holdInAnotherProgram (DeviceId id, bool held);
+
     /** Sets the faults of the line to the device; LineFaults() for a sound line. */
     void setLineFaults (DeviceId id, LineFaults faults);
 
@@ -97,10 +102,11 @@ public:
 
     juce::StringArray getInputDeviceNames() override;
     juce::StringArray getOutputDeviceNames() override;
-    std::unique_ptr<MidiInputPort> openInput (int index, MidiInputPortCallback* callback) override;
-    std::unique_ptr<MidiOutputPort> openOutput (int index) override;
 
 private:
+    std::unique_ptr<MidiInputPort> openInputPort (int index, MidiInputPortCallback* callback, OpenProblem& problem) override;
+    std::unique_ptr<MidiOutputPort> openOutputPort (int index, OpenProblem& problem) override;
+
     struct Device;
     class InputPort;
     class OutputPort;

@@ -2,133 +2,55 @@
 #include "WinMMInputPort.h"
 
 #include "SysexAssembler.h"
-
-#include <windows.h>
-#include <mmsystem.h>
+#include "WinMMReports.h"
 
 #include <algorithm>
 #include <array>
-#include <map>
 
 namespace
 {
-class Port;
+constexpr int closeReportWaitMs = 1000;
 
-/** The ports open now, with their devices' handles. The service may report to a port
-    after it was closed (a report it had queued before): such a report finds no port
-    here, and is dropped. Held while a report is read, so that a port is not deleted
-    under it. */
-struct LivePorts
-{
-    juce::CriticalSection lock;
-    std::map<const Port*, HMIDIIN> ports;
-};
-
-LivePorts& livePorts()
-{
-    static LivePorts live;
-    return live;
-}
-
-class Port final : public MidiInputPort,
-                   private SysexAssembler::Listener
+/** What a report reads: the device's buffers and what is being joined. It lives as long
+    as the port, or as a report that found it before the port went. */
+class Reader final : private SysexAssembler::Listener
 {
 public:
-    Port (juce::String deviceName, MidiInputPortCallback* cb) : name (std::move (deviceName)), callback (cb) {}
+    Reader (WinMM::Api& a, MidiInputPortCallback* cb) : api (a), callback (cb) {}
 
-    bool open (UINT device)
-    {
-        if (midiInOpen (&handle, device, (DWORD_PTR) &Port::serviceCallback, (DWORD_PTR) this, CALLBACK_FUNCTION)
-            != MMSYSERR_NOERROR)
-        {
-            handle = nullptr;
-            return false;
-        }
-        {
-            auto& live = livePorts();
-            const juce::ScopedLock sl (live.lock);
-            live.ports[this] = handle;
-        }
-        const juce::ScopedLock sl (lock);
-        for (auto& b : buffers)
-        {
-            b.header.lpData = b.data;
-            b.header.dwBufferLength = sizeof (b.data);
-            if (midiInPrepareHeader (handle, &b.header, sizeof (MIDIHDR)) != MMSYSERR_NOERROR)
-                return false;
-            b.prepared = true;
-            queue (b);
-        }
-        return true;
-    }
+    /** The port that messages come from, for the callback. */
+    MidiInputPort* source = nullptr;
 
-    ~Port() override
-    {
-        if (handle == nullptr)
-            return;
-        {
-            auto& live = livePorts();
-            const juce::ScopedLock sl (live.lock);
-            live.ports.erase (this);
-        }
-        {
-            const juce::ScopedLock sl (lock);
-            running = false;
-            closing = true;
-        }
-        midiInStop (handle);
-        midiInReset (handle);   // every buffer comes back, and is not queued again
-        for (auto& b : buffers)
-            if (b.prepared)
-                midiInUnprepareHeader (handle, &b.header, sizeof (MIDIHDR));
-        midiInClose (handle);
-    }
+    WinMM::Api& api;
+    WinMM::Handle handle = nullptr;
 
-    void start() override
-    {
-        {
-            const juce::ScopedLock sl (lock);
-            running = true;
-        }
-        midiInStart (handle);
-    }
+    juce::CriticalSection lock;
+    bool running = false, closing = false;   // under lock
+    juce::WaitableEvent closed;              // the service's close report came
 
-    void stop() override
-    {
-        {
-            // Waits for a report being read: afterwards none reaches the callback.
-            const juce::ScopedLock sl (lock);
-            running = false;
-        }
-        midiInStop (handle);
-    }
-
-    juce::String getName() const override { return name; }
-
-private:
     struct Buffer
     {
-        MIDIHDR header {};
+        WinMM::Header header;
         char data[WinMMInputPort::bufferSize];
         bool prepared = false;
     };
+    std::array<Buffer, WinMMInputPort::numBuffers> buffers;
 
-    static void CALLBACK serviceCallback (HMIDIIN device, UINT message, DWORD_PTR instance, DWORD_PTR first, DWORD_PTR)
+    /** One report of the service, on its thread. */
+    void report (juce::uint32 message, juce::pointer_sized_uint first)
     {
-        auto& live = livePorts();
-        const juce::ScopedLock sl (live.lock);
-        auto* port = reinterpret_cast<Port*> (instance);
-        const auto found = live.ports.find (port);
-        if (found != live.ports.end() && found->second == device)
-            port->report (message, first);
-    }
+        if (message == WinMM::inClose)
+        {
+            closed.signal();
+            return;
+        }
 
-    void report (UINT message, DWORD_PTR first)
-    {
         const juce::ScopedLock sl (lock);
+        if (closing)
+            return;   // the buffers are coming back: nothing in them is read any more
         const double time = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
-        if (message == MIM_DATA || message == MIM_MOREDATA)
+        if (message == WinMM::inData || message == WinMM::inMoreData)
         {
             if (running)
             {
@@ -138,19 +60,19 @@ private:
             }
             return;
         }
-        if (message != MIM_LONGDATA && message != MIM_LONGERROR)
-            return;   // an open or close report, or a short message the service found invalid
+        if (message != WinMM::inLongData && message != WinMM::inLongError)
+            return;   // the open report, or a short message the service found invalid
 
-        const auto* header = reinterpret_cast<const MIDIHDR*> (first);
+        const auto* header = reinterpret_cast<const WinMM::Header*> (first);
         const auto buffer = std::find_if (buffers.begin(), buffers.end(), [header] (const Buffer& b) { return &b.header == header; });
-        if (buffer == buffers.end() || closing)
+        if (buffer == buffers.end())
             return;
 
         if (running)
         {
-            const auto recorded = (int) std::min (buffer->header.dwBytesRecorded, buffer->header.dwBufferLength);
+            const auto recorded = (int) std::min (buffer->header.bytesRecorded, buffer->header.bufferLength);
             assembler.pushSysexBytes (reinterpret_cast<const juce::uint8*> (buffer->data), recorded, time);
-            if (message == MIM_LONGERROR || &*buffer == lossAfter)
+            if (message == WinMM::inLongError || &*buffer == lossAfter)
                 assembler.lost();
         }
         if (&*buffer == lossAfter)
@@ -167,56 +89,146 @@ private:
             if (running)
                 assembler.lost();   // its bytes are in already
         }
-        else if (tail != nullptr && lossAfter == nullptr && (tail->header.dwFlags & MHDR_INQUEUE) == 0)
+        else if (tail != nullptr && lossAfter == nullptr && (tail->header.flags & WinMM::headerInQueue) == 0)
         {
             lossAfter = tail;
         }
     }
 
-    void queue (Buffer& b)
+    /** Hands a buffer to the service: at the open, and once its bytes are read. */
+    WinMM::Result queue (Buffer& b)
     {
-        b.header.dwBytesRecorded = 0;
-        if (midiInAddBuffer (handle, &b.header, sizeof (MIDIHDR)) == MMSYSERR_NOERROR)
+        b.header.bytesRecorded = 0;
+        const auto result = api.inAddBuffer (handle, &b.header);
+        if (result == WinMM::noError)
             lastQueued = &b;
+        return result;
     }
 
-    void message (const juce::MidiMessage& m) override { callback->handleIncomingMidiMessage (this, m); }
-    void cutSysex (int bytesReceived) override { callback->handleCutSysex (this, bytesReceived); }
+private:
+    void message (const juce::MidiMessage& m) override { callback->handleIncomingMidiMessage (source, m); }
+    void cutSysex (int bytesReceived) override { callback->handleCutSysex (source, bytesReceived); }
+
+    MidiInputPortCallback* callback;
+    const Buffer* lastQueued = nullptr;   // under lock
+    const Buffer* lossAfter = nullptr;    // under lock
+    SysexAssembler assembler { *this };   // under lock
+
+    JUCE_DECLARE_NON_COPYABLE (Reader)
+};
+
+using Reports = WinMMReports<Reader>;
+
+class Port final : public MidiInputPort
+{
+public:
+    Port (WinMM::Api& api, juce::String deviceName, MidiInputPortCallback* callback)
+        : name (std::move (deviceName)), reader (std::make_shared<Reader> (api, callback))
+    {
+        reader->source = this;
+    }
+
+    WinMM::Result open (juce::uint32 device)
+    {
+        instance = Reports::add (reader);
+        auto& api = reader->api;
+        const auto opened = api.inOpen (&reader->handle, device, &Reports::deliver, instance);
+        if (opened != WinMM::noError)
+        {
+            reader->handle = nullptr;
+            return opened;
+        }
+
+        const juce::ScopedLock sl (reader->lock);
+        for (auto& b : reader->buffers)
+        {
+            b.header.data = b.data;
+            b.header.bufferLength = sizeof (b.data);
+            if (const auto result = api.inPrepareHeader (reader->handle, &b.header); result != WinMM::noError)
+                return result;
+            b.prepared = true;
+            if (const auto result = reader->queue (b); result != WinMM::noError)
+                return result;
+        }
+        return WinMM::noError;
+    }
+
+    ~Port() override
+    {
+        if (reader->handle != nullptr)
+            close();
+        Reports::remove (instance);
+    }
+
+    void start() override
+    {
+        {
+            const juce::ScopedLock sl (reader->lock);
+            reader->running = true;
+        }
+        reader->api.inStart (reader->handle);
+    }
+
+    void stop() override
+    {
+        {
+            // Waits for a report being read: afterwards none reaches the callback.
+            const juce::ScopedLock sl (reader->lock);
+            reader->running = false;
+        }
+        reader->api.inStop (reader->handle);
+    }
+
+    juce::String getName() const override { return name; }
+
+private:
+    /** Stop, take every buffer back, close, and wait for the service's close report:
+        only then may the buffers' memory go. */
+    void close()
+    {
+        auto& api = reader->api;
+        {
+            const juce::ScopedLock sl (reader->lock);
+            reader->running = false;
+            reader->closing = true;
+        }
+        api.inStop (reader->handle);
+        api.inReset (reader->handle);   // every buffer comes back, and is not queued again
+
+        bool allBack = true;
+        for (auto& b : reader->buffers)
+            if (b.prepared && api.inUnprepareHeader (reader->handle, &b.header) != WinMM::noError)
+                allBack = false;
+
+        if (api.inClose (reader->handle) == WinMM::noError)
+            reader->closed.wait (closeReportWaitMs);
+        else
+            allBack = false;
+
+        // A buffer the service did not give back may still be written: its memory is
+        // never handed to anything else.
+        if (! allBack)
+            new std::shared_ptr<Reader> (reader);
+    }
 
     juce::String name;
-    MidiInputPortCallback* callback;
-    HMIDIIN handle = nullptr;
-    juce::CriticalSection lock;
-    std::array<Buffer, WinMMInputPort::numBuffers> buffers;
-    const Buffer* lastQueued = nullptr;
-    const Buffer* lossAfter = nullptr;
-    SysexAssembler assembler { *this };
-    bool running = false, closing = false;
+    std::shared_ptr<Reader> reader;
+    juce::pointer_sized_uint instance = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Port)
 };
+
 } // namespace
 
-std::unique_ptr<MidiInputPort> WinMMInputPort::open (const juce::String& name, int index, MidiInputPortCallback* callback)
+std::unique_ptr<MidiInputPort> WinMMInputPort::open (WinMM::Api& api, juce::uint32 device, const juce::String& name,
+                                                     MidiInputPortCallback* callback, WinMM::Result& failure)
 {
+    failure = WinMM::invalidParam;
     if (callback == nullptr)
         return {};
-    const auto count = midiInGetNumDevs();
-    UINT device = (UINT) index;
-    for (UINT i = 0; i < count; ++i)
-    {
-        MIDIINCAPSW caps {};
-        if (midiInGetDevCapsW (i, &caps, sizeof (caps)) == MMSYSERR_NOERROR
-            && juce::String (caps.szPname) == name)
-        {
-            device = i;
-            break;
-        }
-    }
-    if (device >= count)
-        return {};
-    auto port = std::make_unique<Port> (name, callback);
-    if (! port->open (device))
+    auto port = std::make_unique<Port> (api, name, callback);
+    failure = port->open (device);
+    if (failure != WinMM::noError)
         return {};
     return port;
 }

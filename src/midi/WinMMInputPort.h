@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "MidiInputPort.h"
 #include "MidiInputPortCallback.h"
+#include "MidiOutputPort.h"
+#include "WinMMApi.h"
 
 #include <memory>
 
@@ -16,6 +17,11 @@
     lost. This port gives a buffer back only once its own bytes are read, joins the
     pieces with SysexAssembler, and tells a SysEx the service may have cut (every buffer
     full) instead of passing it on.
+
+    The service reports on a thread of its own. A report finds its port in a list of
+    the live ports under that list's lock, and is read under the port's own lock alone:
+    the program's callback never runs under a lock that other ports' reports wait for.
+    A report that comes after the port was closed finds no port and is dropped.
 */
 namespace WinMMInputPort
 {
@@ -23,8 +29,9 @@ namespace WinMMInputPort
         reports) of 1 KB, so a SysEx of up to 32 KB sent at once arrives whole. */
     constexpr int numBuffers = 32, bufferSize = 1024;
 
-    /** Opens the input device of this name (the first of that name, or the one at this
-        index when none is); null when it cannot be opened (gone, or held by a program
-        that does not share it). */
-    std::unique_ptr<MidiInputPort> open (const juce::String& name, int index, MidiInputPortCallback* callback);
+    /** Opens the service's input device with this index, under this name; null when it
+        cannot be opened, with the service's answer in failure (WinMM::allocated: another
+        program holds it). */
+    std::unique_ptr<MidiInputPort> open (WinMM::Api& api, juce::uint32 device, const juce::String& name,
+                                         MidiInputPortCallback* callback, WinMM::Result& failure);
 }

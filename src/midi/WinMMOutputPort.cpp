@@ -1,42 +1,109 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WinMMOutputPort.h"
 
-#include <windows.h>
-#include <mmsystem.h>
+#include "WinMMReports.h"
+
+#include <set>
+#include <vector>
 
 namespace
 {
+constexpr int openAttempts = 4, busyDeviceWaitMs = 100;
+constexpr int closeWaitMs = 1000;
+// The wire carries 3125 bytes a second.
+constexpr juce::uint32 wireBytesPerSecond = 3125;
+
+/** A SysEx on its way: the bytes and the header that the service holds until it is done. */
+struct LongMessage
+{
+    std::vector<char> bytes;
+    WinMM::Header header;
+};
+
+/** What the service's reports tell an output: which buffers it has finished, and the close. */
+class Reader final
+{
+public:
+    void report (juce::uint32 message, juce::pointer_sized_uint first)
+    {
+        if (message == WinMM::outClose)
+        {
+            closed.signal();
+            return;
+        }
+        if (message != WinMM::outDone)
+            return;
+        {
+            const juce::ScopedLock sl (lock);
+            finished.insert (reinterpret_cast<const WinMM::Header*> (first));
+        }
+        done.signal();
+    }
+
+    /** Waits until the service has finished this header, or the time is up. */
+    bool waitUntilFinished (const WinMM::Header* header, juce::uint32 untilMs)
+    {
+        for (;;)
+        {
+            if (takeFinished (header))
+                return true;
+            const auto now = juce::Time::getMillisecondCounter();
+            if ((juce::int32) (untilMs - now) <= 0)
+                return false;
+            done.wait ((int) (untilMs - now));
+        }
+    }
+
+    bool takeFinished (const WinMM::Header* header)
+    {
+        const juce::ScopedLock sl (lock);
+        return finished.erase (header) > 0;
+    }
+
+    juce::WaitableEvent closed;
+
+private:
+    juce::CriticalSection lock;
+    std::set<const WinMM::Header*> finished;   // under lock
+    juce::WaitableEvent done;
+};
+
+using Reports = WinMMReports<Reader>;
+
 class Port final : public MidiOutputPort
 {
 public:
-    explicit Port (juce::String deviceName) : name (std::move (deviceName)) {}
+    Port (WinMM::Api& a, juce::String deviceName) : api (a), name (std::move (deviceName)) {}
 
-    bool open (UINT device)
+    WinMM::Result open (juce::uint32 device)
     {
+        instance = Reports::add (reader);
         // A device another program has just let go of can be busy for a moment.
-        for (int attempt = 0; attempt < 4; ++attempt)
+        auto result = WinMM::allocated;
+        for (int attempt = 0; attempt < openAttempts && result == WinMM::allocated; ++attempt)
         {
-            const auto result = midiOutOpen (&handle, device, 0, 0, CALLBACK_NULL);
-            if (result == MMSYSERR_NOERROR)
-                return true;
-            handle = nullptr;
-            if (result != MMSYSERR_ALLOCATED)
-                return false;
-            Sleep (100);
+            if (attempt > 0)
+                juce::Thread::sleep (busyDeviceWaitMs);
+            result = api.outOpen (&handle, device, &Reports::deliver, instance);
         }
-        return false;
+        if (result != WinMM::noError)
+            handle = nullptr;
+        return result;
     }
 
     ~Port() override
     {
-        // Closed without midiOutReset, which would send every channel's notes off and
-        // sustain off to the instrument.
         if (handle != nullptr)
-            midiOutClose (handle);
+            close();
+        Reports::remove (instance);
     }
 
     bool sendMessageNow (const juce::MidiMessage& message) override
     {
+        const juce::ScopedLock sl (sendLock);
+        if (! takeBackStuck (0))
+            return false;   // the service still holds a SysEx it never finished
+
         const auto* data = message.getRawData();
         const int size = message.getRawDataSize();
         if (size <= 0)
@@ -44,17 +111,17 @@ public:
         if (size > 3 || message.isSysEx())
             return sendLong (data, size);
 
-        DWORD packed = 0;
+        juce::uint32 packed = 0;
         for (int i = 0; i < size; ++i)
-            packed |= (DWORD) data[i] << (8 * i);
-        MMRESULT result = MIDIERR_NOTREADY;
-        for (int attempt = 0; attempt < 50 && result == MIDIERR_NOTREADY; ++attempt)
+            packed |= (juce::uint32) data[i] << (8 * i);
+        auto result = WinMM::notReady;
+        for (int attempt = 0; attempt < 50 && result == WinMM::notReady; ++attempt)
         {
-            result = midiOutShortMsg (handle, packed);
-            if (result == MIDIERR_NOTREADY)
-                Sleep (1);
+            result = api.outShortMsg (handle, packed);
+            if (result == WinMM::notReady)
+                juce::Thread::sleep (1);
         }
-        return result == MMSYSERR_NOERROR;
+        return result == WinMM::noError;
     }
 
     juce::String getName() const override { return name; }
@@ -62,59 +129,87 @@ public:
 private:
     bool sendLong (const juce::uint8* data, int size)
     {
-        MIDIHDR header {};
-        header.lpData = (LPSTR) const_cast<juce::uint8*> (data);
-        header.dwBufferLength = header.dwBytesRecorded = (DWORD) size;
-        if (midiOutPrepareHeader (handle, &header, sizeof (header)) != MMSYSERR_NOERROR)
+        auto sending = std::make_unique<LongMessage>();
+        sending->bytes.assign (data, data + size);
+        sending->header.data = sending->bytes.data();
+        sending->header.bufferLength = sending->header.bytesRecorded = (juce::uint32) size;
+        if (api.outPrepareHeader (handle, &sending->header) != WinMM::noError)
             return false;
 
-        bool sent = midiOutLongMsg (handle, &header, sizeof (header)) == MMSYSERR_NOERROR;
-        // The wire carries 3125 bytes a second: twice that time and two seconds more, and
-        // the device is not taking them.
-        const auto limit = juce::Time::getMillisecondCounter() + 2000u + (juce::uint32) size * 2u * 1000u / 3125u;
-        while (sent && (header.dwFlags & MHDR_DONE) == 0)
+        if (api.outLongMsg (handle, &sending->header) != WinMM::noError)
         {
-            if ((juce::int32) (juce::Time::getMillisecondCounter() - limit) > 0)
-            {
-                midiOutReset (handle);   // the only way to have the bytes back
-                sent = false;
-                break;
-            }
-            Sleep (1);
+            api.outUnprepareHeader (handle, &sending->header);
+            return false;
         }
-        for (int attempt = 0; attempt < 500; ++attempt)
+
+        // Twice the wire's time and a grace more, and the device is not taking the bytes.
+        const auto limit = juce::Time::getMillisecondCounter() + (juce::uint32) WinMMOutputPort::sysexGraceMs
+                           + (juce::uint32) size * 2u * 1000u / wireBytesPerSecond;
+        if (! reader->waitUntilFinished (&sending->header, limit))
         {
-            if (midiOutUnprepareHeader (handle, &header, sizeof (header)) != MIDIERR_STILLPLAYING)
-                break;
-            Sleep (2);
+            stuck = std::move (sending);
+            return false;
         }
-        return sent;
+        unprepare (*sending);
+        return true;
     }
 
+    /** True when no SysEx is left with the service: the one given up on came back
+        within waitMs, or there was none. */
+    bool takeBackStuck (int waitMs)
+    {
+        if (stuck == nullptr)
+            return true;
+        if (! reader->waitUntilFinished (&stuck->header, juce::Time::getMillisecondCounter() + (juce::uint32) waitMs))
+            return false;
+        unprepare (*stuck);
+        stuck.reset();
+        return true;
+    }
+
+    void unprepare (LongMessage& message)
+    {
+        for (int attempt = 0; attempt < 500; ++attempt)
+        {
+            if (api.outUnprepareHeader (handle, &message.header) != WinMM::stillPlaying)
+                return;
+            juce::Thread::sleep (2);
+        }
+    }
+
+    void close()
+    {
+        const juce::ScopedLock sl (sendLock);
+        if (! takeBackStuck (closeWaitMs))
+        {
+            // The one way to have it back, and to close at all.
+            api.outReset (handle);
+            if (! takeBackStuck (closeWaitMs))
+                stuck.release();   // never handed back: its memory stays the service's
+        }
+        if (api.outClose (handle) == WinMM::noError)
+            reader->closed.wait (closeWaitMs);
+    }
+
+    WinMM::Api& api;
     juce::String name;
-    HMIDIOUT handle = nullptr;
+    WinMM::Handle handle = nullptr;
+    std::shared_ptr<Reader> reader = std::make_shared<Reader>();
+    juce::pointer_sized_uint instance = 0;
+
+    juce::CriticalSection sendLock;
+    std::unique_ptr<LongMessage> stuck;   // under sendLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Port)
 };
 } // namespace
 
-std::unique_ptr<MidiOutputPort> WinMMOutputPort::open (const juce::String& name, int index)
+std::unique_ptr<MidiOutputPort> WinMMOutputPort::open (WinMM::Api& api, juce::uint32 device, const juce::String& name,
+                                                       WinMM::Result& failure)
 {
-    const auto count = midiOutGetNumDevs();
-    UINT device = (UINT) index;
-    for (UINT i = 0; i < count; ++i)
-    {
-        MIDIOUTCAPSW caps {};
-        if (midiOutGetDevCapsW (i, &caps, sizeof (caps)) == MMSYSERR_NOERROR && juce::String (caps.szPname) == name)
-        {
-            device = i;
-            break;
-        }
-    }
-    if (device >= count)
-        return {};
-    auto port = std::make_unique<Port> (name);
-    if (! port->open (device))
+    auto port = std::make_unique<Port> (api, name);
+    failure = port->open (device);
+    if (failure != WinMM::noError)
         return {};
     return port;
 }

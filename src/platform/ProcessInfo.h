@@ -8,11 +8,4 @@ namespace ProcessInfo
     /** The process's number, by which whoever drives a program from outside finds its
         windows. */
     int id();
-
-    /** Called last in main, when everything the program opened is closed and its
-        output written. Under Wine it ends the process there with this status, without
-        unloading its libraries: Wine's ALSA MIDI driver crashes while it is unloaded
-        (a segmentation fault after every run that looked at the MIDI ports), and the
-        status would be lost. Anywhere else it returns, and main returns the status. */
-    void endIfUnderWine (int status);
 }

@@ -7,5 +7,3 @@ int ProcessInfo::id()
 {
     return (int) ::getpid();
 }
-
-void ProcessInfo::endIfUnderWine (int) {}

@@ -20,6 +20,7 @@ int HWDetector::mFoundOut = 0;
 bool HWDetector::mFound = false;
 std::atomic<bool> HWDetector::diagnosticLines { true };
 std::atomic<bool> HWDetector::mLoaderAnswered { false };
+juce::StringArray HWDetector::mPortsInUse;
 juce::CriticalSection HWDetector::mutex;
 
 void HWDetector::setLookedAfterFamily (unsigned char family1, unsigned char family2)

@@ -72,6 +72,10 @@ public:
         can offer to finish the update that left it there. */
     static std::atomic<bool> mLoaderAnswered;
 
+    /** The ports that another program held during the last search (PortsInUse): a
+        Zelphoran there could not answer. Written and read on the message thread. */
+    static juce::StringArray mPortsInUse;
+
     static unsigned char mFamily1, mFamily2;
     static unsigned char mMember1, mMember2;
     static unsigned char mID;

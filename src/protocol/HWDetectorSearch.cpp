@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HWDetectorSearch.h"
 
+#include "PortsInUse.h"
 #include "midi/MidiService.h"
 
 #include <cstdio>
@@ -20,13 +21,16 @@ HWDetector::Search::Search()
 
     for (int i = 0; i < mInputNames.size(); ++i)
     {
-        if (auto port = service.openInput (i, &mCallback))
+        auto problem = MidiService::OpenProblem::none;
+        if (auto port = service.openInput (i, &mCallback, &problem))
         {
             port->start();
             mOpenInputs.push_back ({ i, std::move (port) });
         }
         else
         {
+            if (problem == MidiService::OpenProblem::inUse)
+                mPortsInUse.addIfNotAlreadyThere (mInputNames[i]);
             if (diagnosticLines.load (std::memory_order_relaxed))
                 std::printf ("Unable to open %i \n", i);
             std::fflush (stdout);
@@ -61,9 +65,12 @@ void HWDetector::Search::run (ProgressObserver& observer)
 
 bool HWDetector::Search::tryOutput (ProgressObserver& observer, int outputIndex, double step, double& progressSoFar)
 {
-    auto output = MidiService::current().openOutput (outputIndex);
+    auto problem = MidiService::OpenProblem::none;
+    auto output = MidiService::current().openOutput (outputIndex, &problem);
     if (output == nullptr)
     {
+        if (problem == MidiService::OpenProblem::inUse)
+            mPortsInUse.addIfNotAlreadyThere (mOutputNames[outputIndex]);
         progressSoFar += attemptsPerPort * step;
         observer.setProgress (progressSoFar);
         return false;

@@ -28,6 +28,9 @@ public:
     const juce::StringArray& getInputNames() const noexcept  { return mInputNames; }
     const juce::StringArray& getOutputNames() const noexcept { return mOutputNames; }
 
+    /** The ports that another program held, so that they could not be opened. */
+    const juce::StringArray& getPortsInUse() const noexcept { return mPortsInUse; }
+
 private:
     struct OpenInput
     {
@@ -41,6 +44,7 @@ private:
 
     juce::StringArray mOutputNames;
     juce::StringArray mInputNames;
+    juce::StringArray mPortsInUse;
     std::vector<OpenInput> mOpenInputs;
     HWDetector::MidiCallback mCallback;
 

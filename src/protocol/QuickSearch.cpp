@@ -5,6 +5,7 @@
 #include "protocol/HWDetector.h"
 #include "protocol/WireFormat.h"
 #include "protocol/IdentityReply.h"
+#include "protocol/PortsInUse.h"
 
 namespace
 {
@@ -85,10 +86,15 @@ std::vector<QuickSearch::Found> QuickSearch::run (const std::function<bool()>& s
             continue;
         if (options.otherThan.isNotEmpty() && inputNames[i] == options.otherThan)
             continue;
-        if (auto port = service.openInput (i, this))
+        auto problem = MidiService::OpenProblem::none;
+        if (auto port = service.openInput (i, this, &problem))
         {
             port->start();
             inputs.push_back ({ i, std::move (port) });
+        }
+        else if (problem == MidiService::OpenProblem::inUse)
+        {
+            portsInUse.addIfNotAlreadyThere (inputNames[i]);
         }
     }
 
@@ -98,8 +104,11 @@ std::vector<QuickSearch::Found> QuickSearch::run (const std::function<bool()>& s
         if (! portWanted (outputNames[o], o))
             continue;
         ++asked;
-        if (auto output = service.openOutput (o))
+        auto problem = MidiService::OpenProblem::none;
+        if (auto output = service.openOutput (o, &problem))
             HWDetector::sendIdRequest (output.get());
+        else if (problem == MidiService::OpenProblem::inUse)
+            portsInUse.addIfNotAlreadyThere (outputNames[o]);
     }
     noPortMatched = options.port.isNotEmpty() && asked == 0;
 

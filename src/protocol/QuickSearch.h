@@ -56,6 +56,9 @@ public:
         order of their outputs. */
     std::vector<Found> run (const std::function<bool()>& shouldStop);
 
+    /** The ports that another program held, so that they could not be opened (PortsInUse). */
+    const juce::StringArray& getPortsInUse() const noexcept { return portsInUse; }
+
     /** True when the port option named no port at all. */
     bool portOptionMatchedNothing() const noexcept { return noPortMatched; }
 
@@ -81,7 +84,7 @@ private:
     Options options;
     bool noPortMatched = false;
 
-    juce::StringArray inputNames, outputNames;
+    juce::StringArray inputNames, outputNames, portsInUse;
     struct OpenInput
     {
         int index;

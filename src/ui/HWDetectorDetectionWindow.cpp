@@ -31,6 +31,7 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
 
     mFound = false;
     mLoaderAnswered = false;
+    mPortsInUse.clear();
 
     // A program on its way out starts no search.
     if (! QuitRequest::isPending())
@@ -39,6 +40,7 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
         // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
         window.runThread (juce::Thread::Priority::normal);
         noteFoundNames (window.getSearch(), foundInputName, foundOutputName);
+        mPortsInUse = window.getSearch().getPortsInUse();
     } // the window's inputs are stopped and closed here, before the instrument's are reopened
 
     return openFoundPorts (foundInputName, foundOutputName, callback, input, output);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NativeDesktopServices.h"
 
+#include "NativeBoxes.h"
+#include "PanelAlertWindow.h"
+
 namespace
 {
 juce::MessageBoxIconType toJuce (MessageIcon icon)
@@ -11,12 +14,12 @@ juce::MessageBoxIconType toJuce (MessageIcon icon)
 
 void NativeDesktopServices::showMessageBox (MessageIcon icon, const juce::String& title, const juce::String& message)
 {
-    juce::NativeMessageBox::showMessageBox (toJuce (icon), title, message);
+    NativeBoxes::show (toJuce (icon), title, message, false);
 }
 
 bool NativeDesktopServices::showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message)
 {
-    return juce::NativeMessageBox::showOkCancelBox (toJuce (icon), title, message);
+    return NativeBoxes::show (toJuce (icon), title, message, true);
 }
 
 bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
@@ -41,7 +44,7 @@ juce::File NativeDesktopServices::chooseFileToSave (const juce::String& title, c
 int NativeDesktopServices::chooseFromList (const juce::String& title, const juce::String& message,
                                            const juce::StringArray& items)
 {
-    juce::AlertWindow box (title, message, juce::MessageBoxIconType::QuestionIcon);
+    PanelAlertWindow box (title, message, juce::MessageBoxIconType::QuestionIcon);
     box.addComboBox ("choice", items);
     box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -53,8 +56,7 @@ int NativeDesktopServices::chooseFromList (const juce::String& title, const juce
 
 void NativeDesktopServices::closeOpenBoxes()
 {
-    // The boxes are modal components of JUCE's: leaving their modal state closes them.
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    NativeBoxes::closeAll();
 }
 
 void NativeDesktopServices::installAsDefault()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PanelLookAndFeel.h"
 
+#include "PanelAlertWindow.h"
+
 namespace
 {
 const juce::Colour plateTop (0xff3a3c40);
@@ -139,4 +141,35 @@ void PanelLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& ba
         g.setFont ((float) height * 0.6f);
         g.drawText (textToShow, area, juce::Justification::centred, false);
     }
+}
+
+juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message,
+                                                      const juce::String& button1, const juce::String& button2,
+                                                      const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                      int numButtons, juce::Component* associatedComponent)
+{
+    // JUCE's buttons, return values and keys: one button answers Return and Escape; of
+    // two, the first Return and the second Escape; each also its first letter.
+    auto* box = new PanelAlertWindow (title, message, iconType, associatedComponent);
+    const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
+    auto first = letter (button1), second = letter (button2);
+    if (first == second)
+        second = juce::KeyPress();
+
+    if (numButtons == 1)
+    {
+        box->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    else if (numButtons == 2)
+    {
+        box->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), first);
+        box->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), second);
+    }
+    else if (numButtons == 3)
+    {
+        box->addButton (button1, 1, first);
+        box->addButton (button2, 2, second);
+        box->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
+    return box;
 }

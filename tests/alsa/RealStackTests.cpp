@@ -34,6 +34,19 @@ juce::File windowsPrograms()
     return folder.isEmpty() ? juce::File() : juce::File (folder);
 }
 
+/** Options that make the instrument a device plugged in while the programs run: a
+    sequencer client of its own, whose port comes and goes with it, as a USB
+    instrument's does. Wine's MIDI driver reads the list of devices once, when a
+    program starts, and never sees one come or go: for the Windows programs the
+    instrument stays behind the virtual card's port, which is there from the start,
+    and only its program starts and ends. */
+juce::StringArray pluggedInLater()
+{
+    if (windowsPrograms() != juce::File())
+        return {};
+    return { "--seq", "Zelphoran USB" };
+}
+
 /** The command that starts one of the programs under test (by its Linux name). */
 juce::StringArray programCommand (const juce::String& name)
 {
@@ -499,8 +512,8 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
     const auto box = DesktopTest::findWindow ("No instrument found", 120000, editor.getPid());
     ASSERT_TRUE (box.isNotEmpty()) << editor.out() << editor.err();
 
-    // Plugged in now, as a sequencer client of its own; the retry box answered with Return.
-    startInstrument ({ "--seq", "Zelphoran USB" });
+    // Plugged in now (switched on, under Wine); the retry box answered with Return.
+    startInstrument (pluggedInLater());
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid()));
 
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
@@ -517,6 +530,9 @@ TEST_F (RealStack, TheEditorSeesTheInstrumentGoAndShowsItsSettingsAgainWhenItCom
 {
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs a display with a window manager (ctest starts one inside the machine)";
+    ASSERT_EQ (windowsPrograms(), juce::File())
+        << "Wine's MIDI driver sees no port come or go and passes no Active Sensing on: "
+           "...WhenAskedUnderWine tests what the Windows editor can see there";
     startInstrument ({ "--seq", "Zelphoran USB" });
 
     Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
@@ -620,7 +636,9 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheSettingsReadAndC
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
         << "needs a display with a window manager (ctest starts one inside the machine)";
     // Slow answers: the nine reads take long enough to unplug it in the middle.
-    startInstrument ({ "--seq", "Zelphoran USB", "--answer-delay", "200" });
+    auto slow = pluggedInLater();
+    slow.addArray ({ "--answer-delay", "200" });
+    startInstrument (slow);
 
     Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
     ASSERT_TRUE (editor.started());
@@ -633,7 +651,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheSettingsReadAndC
     EXPECT_TRUE (DesktopTest::findWindow ("Connection", 0, editor.getPid()).isEmpty());
 
     // Plugged in again; CONNECT finds it and reads the nine settings, to the last.
-    startInstrument ({ "--seq", "Zelphoran USB" });
+    startInstrument (pluggedInLater());
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
     DesktopTest::clickInWindow (window, 768 + 12, 15);
@@ -690,4 +708,95 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
     ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
     ASSERT_TRUE (editor.waitForExit (30000));
     EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
+TEST_F (RealStack, TheWindowsEditorTellsTheInstrumentWentWhenAskedAndFindsItAgainUnderWine)
+{
+    ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    // Under Wine the editor cannot see the instrument go by itself: Wine's MIDI driver
+    // passes no Active Sensing on and reads the device list once, when the program
+    // starts. What it can see: CONNECT finds nobody while it is gone, and the retry
+    // finds it again once it is back.
+    startInstrument();
+    Process editor (programCommand ("ZelphoranConnection"), folder.getFile(), "editor");
+    ASSERT_TRUE (editor.started());
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+    const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+    ASSERT_TRUE (window.isNotEmpty());
+
+    instrument.reset();
+    DesktopTest::clickInWindow (window, 768 + 12, 15);
+    ASSERT_TRUE (DesktopTest::findWindow ("No instrument found", 120000, editor.getPid()).isNotEmpty()) << editor.err();
+    EXPECT_TRUE (DesktopTest::findWindow ("Connection", 0, editor.getPid()).isEmpty());
+
+    startInstrument();
+    ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid()));
+    ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
+
+    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+    ASSERT_TRUE (editor.waitForExit (30000));
+    EXPECT_EQ (editor.wait(), 0) << editor.err();
+}
+
+TEST_F (RealStack, TheSearchTimesOfTheWindowsToolBesideTheLinuxOneUnderWine)
+{
+    ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
+    // Each program's start alone (version touches no MIDI port), then detect with nobody
+    // answering (Midi Through echoes the request) and with the instrument on the card:
+    // the search's own time is detect's less the start's.
+    auto timed = [this] (bool windows, const juce::String& command, int expectedStatus)
+    {
+        auto line = windows ? programCommand ("zelphoran") : juce::StringArray { programs.getChildFile ("zelphoran").getFullPathName() };
+        line.add (command);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Process p (line, folder.getFile(), "timed");
+        EXPECT_EQ (p.wait(), expectedStatus) << command << ": " << p.err();
+        return (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    };
+
+    double times[2][3] {};
+    for (int windows = 0; windows < 2; ++windows)
+    {
+        times[windows][0] = timed (windows, "version", 0);
+        times[windows][1] = timed (windows, "detect", 1);
+    }
+    startInstrument();
+    for (int windows = 0; windows < 2; ++windows)
+        times[windows][2] = timed (windows, "detect", 0);
+
+    for (int windows = 0; windows < 2; ++windows)
+        std::printf ("%s: start %.2f s; search with nobody answering %.2f s; search that finds the Zelphoran %.2f s\n",
+                     windows ? "Windows under Wine" : "Linux", times[windows][0], times[windows][1] - times[windows][0],
+                     times[windows][2] - times[windows][0]);
+}
+
+TEST_F (RealStack, TheEditorsStartToTheNineSettingsUnderWineBesideLinux)
+{
+    ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+        << "needs a display with a window manager (ctest starts one inside the machine)";
+    startInstrument();
+    double seconds[2] {};
+    for (int windows = 0; windows < 2; ++windows)
+    {
+        SCOPED_TRACE (windows ? "Windows" : "Linux");
+        const auto requestsBefore = instrumentLog().length();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        Process editor (windows ? programCommand ("ZelphoranConnection")
+                                : juce::StringArray { programs.getChildFile ("ZelphoranConnection").getFullPathName() },
+                        folder.getFile(), "editor");
+        ASSERT_TRUE (DesktopTest::waitUntil ([&] { return instrumentLog().substring (requestsBefore).contains (" 00 14 F7\n"); }, 120000))
+            << instrumentLog();
+        seconds[windows] = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+
+        const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
+        ASSERT_TRUE (window.isNotEmpty());
+        ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+        ASSERT_TRUE (editor.waitForExit (30000));
+        EXPECT_EQ (editor.wait(), 0) << editor.err();
+    }
+    std::printf ("the editor's start to its ninth settings request: Linux %.1f s, Windows under Wine %.1f s\n",
+                 seconds[0], seconds[1]);
 }

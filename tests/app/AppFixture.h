@@ -53,6 +53,13 @@ protected:
 
     MainAppWindow& window() { return *app->mMainWindow; }
 
+    /** Waits until the connection has heard the instrument's Active Sensing: from then
+        on its silence counts. */
+    bool activeSenseHeard()
+    {
+        return UiTest::pumpUntil ([this] { return app->mActiveSenseHeard.load(); });
+    }
+
     juce::String connectionText()
     {
         auto* label = UiTest::find<juce::Label> (window(), { 640, 2, 120, 24 });

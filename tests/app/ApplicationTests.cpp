@@ -137,6 +137,7 @@ TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
     auto& sim = plugInstrument();
     start();
     ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (activeSenseHeard());
     sim.setActiveSensingPeriodMs (0);
     juce::Thread::sleep (50);                  // let an Active Sensing on its way arrive
     Clock::setSource (&fakeClock);
@@ -217,6 +218,7 @@ TEST_F (AppFixture, AnUnknownCodeWithAStaleActiveSensingClosesTheConnection)
 {
     auto& sim = plugInstrument();
     start();
+    ASSERT_TRUE (activeSenseHeard());
     sim.setActiveSensingPeriodMs (0);
     juce::Thread::sleep (50);
     Clock::setSource (&fakeClock);
@@ -532,4 +534,21 @@ TEST_F (AppFixture, ClosingTheWindowQuitsAndShutdownClosesTheConnection)
     EXPECT_EQ (service.getNumOpenInputs(), 0);
     EXPECT_EQ (service.getNumOpenOutputs(), 0);
     EXPECT_EQ (connectionText(), "NOT Connected");
+}
+
+TEST_F (AppFixture, APortHeldByAnotherProgramIsNamedInTheRetryBoxAndTheRetryFindsItOnceLetGo)
+{
+    auto& sim = plugInstrument();
+    service.holdInAnotherProgram (sim.getDeviceId(), true);
+    desktop.answerNext ({ true });   // retry, once the person has closed the other program
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box&) { service.holdInAnotherProgram (sim.getDeviceId(), false); };
+
+    start();
+
+    ASSERT_TRUE (app->mConnected);
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("No instrument found"));
+    const auto& text = desktop.boxes[0].message;
+    EXPECT_TRUE (text.startsWith ("The software was not able to find a Zelphoran connected to the computer.\n")) << text;
+    EXPECT_TRUE (text.contains ("\n\nThe MIDI port \"Zelphoran MIDI 1\" is in use by another program: close that program, "
+                                "or choose another MIDI port in it, to free the port.\n\nDo you want to retry ?")) << text;
 }

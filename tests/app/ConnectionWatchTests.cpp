@@ -6,6 +6,8 @@
 #include "AppFixture.h"
 
 #include "FirmwareTestSupport.h"
+#include "ScriptedWinMM.h"
+#include "midi/WinMMMidiService.h"
 #include "ui/PanelButton.h"
 
 namespace
@@ -21,12 +23,13 @@ class ConnectionWatch : public AppFixture
 protected:
     ConnectionWatcher& watcher() { return *app->getConnectionWatcher(); }
 
-    /** Starts connected, with the clock stopped where the last Active Sensing was:
-        only what a test does moves it. */
+    /** Starts connected, once an Active Sensing has come, with the clock stopped where
+        the last one was: only what a test does moves it. */
     void startConnectedWithTheClockStopped()
     {
         start();
         ASSERT_TRUE (app->mConnected);
+        ASSERT_TRUE (activeSenseHeard());
         fakeNow = app->mLastActiveSense.load();
         Clock::setSource (&fakeClock);
     }
@@ -252,4 +255,52 @@ TEST_F (ConnectionWatch, AClickWhileNotConnectedPutsTheLeverBackAndSaysEditingWa
     EXPECT_TRUE (desktop.boxes[1].message.startsWith ("Editing waits for the Zelphoran"));
     EXPECT_TRUE (shows (lever, GUILFO::toggleSwith3_low_png, GUILFO::toggleSwith3_low_pngSize));
     EXPECT_EQ (sim.getReceived().size(), received);
+}
+
+/** The editor over Windows' MIDI service, scripted: WinMM's ports and device lists. */
+class ConnectionWatchOverWinMM : public ConnectionWatch
+{
+protected:
+    void SetUp() override { MidiService::setCurrent (&windows); }
+
+    ScriptedWinMM winmm { service };
+    WinMMMidiService windows { winmm };
+};
+
+TEST_F (ConnectionWatchOverWinMM, AnInstrumentWhoseActiveSensingNeverArrivesStaysConnectedAndTakesEveryChange)
+{
+    // Wine's MIDI driver, and some drivers and interfaces on Windows, pass no Active
+    // Sensing on: its silence is no sign that the instrument went.
+    winmm.filtersActiveSensing = true;
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (getRequests(), readOrder);
+
+    Clock::setSource (&fakeClock);
+    fakeNow = app->mLastActiveSense.load() + 5000;
+    watcher().check();
+    app->actionListenerCallback ("LFO  1");
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
+    EXPECT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_FALSE (app->mActiveSenseHeard.load());
+    EXPECT_TRUE (desktop.boxes.empty());
+
+    // The other signs still tell: its port leaving the device list.
+    sim.unplug();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
+}
+
+TEST_F (ConnectionWatchOverWinMM, AnInstrumentWhoseActiveSensingStopsIsLostAsOverAnyService)
+{
+    auto& sim = plugInstrument();
+    startConnectedWithTheClockStopped();
+    sim.switchOff();
+
+    fakeNow = app->mLastActiveSense.load() + 301;
+    watcher().check();
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
 }

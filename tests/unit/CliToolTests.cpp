@@ -578,3 +578,44 @@ TEST_F (CliTool, ARestartMessageThatCannotBeSentEndsTheUpdateWithNothingSent)
     EXPECT_EQ (instrument->getRebootCount(), reboots);
     EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::normal);
 }
+
+TEST_F (CliTool, APortHeldByAnotherProgramIsNamedWhenNothingAnswersAndListMarksIt)
+{
+    // A music program holds the instrument's port, as WinMM lets one program at a time.
+    service.holdInAnotherProgram (instrument->getDeviceId(), true);
+
+    EXPECT_EQ (run ("get"), 1);
+    EXPECT_EQ (err, "zelphoran: no Zelphoran answered on the MIDI ports; the MIDI port \"Zelphoran MIDI 1\" is in use by "
+                    "another program: close that program, or choose another MIDI port in it, to free the port\n");
+    EXPECT_EQ (run ("detect"), 1);
+    EXPECT_TRUE (err.contains ("\"Zelphoran MIDI 1\" is in use by another program")) << err;
+
+    ASSERT_EQ (run ("list"), 0) << err;
+    EXPECT_EQ (out, "inputs:\n  0  Midi Through Port-0\n  1  Arvel KX-61 MIDI 1\n  2  Zelphoran MIDI 1  (in use by another program)\n"
+                    "outputs:\n  0  Midi Through Port-0\n  1  Arvel KX-61 MIDI 1\n  2  Zelphoran MIDI 1  (in use by another program)\n");
+    ASSERT_EQ (run ("--json list"), 0);
+    EXPECT_EQ (juce::JSON::parse (out)["inUse"], juce::var (juce::StringArray ("Zelphoran MIDI 1")));
+
+    // Let go of: found, and nothing more is said.
+    service.holdInAnotherProgram (instrument->getDeviceId(), false);
+    EXPECT_EQ (run ("get legato"), 0) << err;
+    EXPECT_TRUE (err.isEmpty()) << err;
+}
+
+TEST (CliToolDesk, AZelphoranOnAPortNobodyHoldsIsFoundBesideOneThatIsHeld)
+{
+    ScopedGlobals globals;
+    SimulatedDesk::Options options;
+    options.withSecondInstrument = true;
+    SimulatedDesk desk (options);
+    desk.getService().holdInAnotherProgram (desk.getInstrument()->getDeviceId(), true);
+
+    ZelphoranTool::Context context;
+    juce::String out, err;
+    context.out = [&] (const juce::String& t) { out << t; };
+    context.err = [&] (const juce::String& t) { err << t; };
+    context.midi = &desk.getService();
+    EXPECT_EQ (ZelphoranTool::run ({ "detect" }, context), 0) << err;
+    EXPECT_TRUE (out.contains ("output:   Zelphoran MIDI 2")) << out;
+    EXPECT_FALSE (out.contains ("Zelphoran MIDI 1")) << out;
+}

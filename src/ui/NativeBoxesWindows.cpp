@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Win32's message boxes. JUCE shows them task-modal: every window of the thread is
+// disabled while one is open, so the main window's close button does nothing (and
+// Wine drops the window manager's close request to a disabled window), and nothing
+// but the person can close them. Here the box disables nothing; a modal guard of
+// JUCE's keeps the panel's clicks and keys waiting instead, lets the main window's
+// close request through, and closes the box when it is cancelled (a quit request,
+// the instrument's return).
+#include "NativeBoxes.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+/** Every message box of this thread open now. */
+std::vector<HWND> openBoxes()
+{
+    std::vector<HWND> boxes;
+    EnumThreadWindows (GetCurrentThreadId(), [] (HWND window, LPARAM found) -> BOOL
+    {
+        wchar_t className[16] {};
+        if (GetClassNameW (window, className, 16) > 0 && lstrcmpW (className, L"#32770") == 0 && IsWindowVisible (window))
+            reinterpret_cast<std::vector<HWND>*> (found)->push_back (window);
+        return TRUE;
+    }, reinterpret_cast<LPARAM> (&boxes));
+    return boxes;
+}
+
+/** Holds JUCE's modal state while a Win32 box is open. */
+class BoxGuard final : public juce::Component
+{
+public:
+    BoxGuard()
+    {
+        setInterceptsMouseClicks (false, false);
+        enterModalState (false, juce::ModalCallbackFunction::create ([open = boxOpen] (int)
+        {
+            // Cancelled while the box is open (a quit request, the instrument's return):
+            // the box goes too, as if its Cancel button was pressed.
+            if (*open)
+                for (auto* box : openBoxes())
+                    PostMessageW (box, WM_CLOSE, 0, 0);
+        }));
+    }
+
+    ~BoxGuard() override
+    {
+        // The box was answered: the guard leaves without closing the next box.
+        *boxOpen = false;
+        if (isCurrentlyModal (false))
+            exitModalState (0);
+    }
+
+    bool canModalEventBeSentToComponent (const juce::Component* target) override
+    {
+        // A main window itself, not what it holds: only its close request reaches it.
+        return target != nullptr && target->isOnDesktop() && dynamic_cast<const juce::DocumentWindow*> (target) != nullptr;
+    }
+
+    void inputAttemptWhenModal() override
+    {
+        // A click on the panel brings the box to the front, as an owned box would come.
+        for (auto* box : openBoxes())
+            SetForegroundWindow (box);
+    }
+
+private:
+    std::shared_ptr<bool> boxOpen = std::make_shared<bool> (true);
+};
+
+UINT iconFlag (juce::MessageBoxIconType icon)
+{
+    switch (icon)
+    {
+        case juce::MessageBoxIconType::WarningIcon:  return MB_ICONWARNING;
+        case juce::MessageBoxIconType::InfoIcon:     return MB_ICONINFORMATION;
+        case juce::MessageBoxIconType::QuestionIcon: return MB_ICONQUESTION;
+        case juce::MessageBoxIconType::NoIcon:       break;
+    }
+    return 0;
+}
+} // namespace
+
+bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, bool withCancel)
+{
+    BoxGuard guard;
+    const auto answer = MessageBoxW (nullptr, message.toWideCharPointer(), title.toWideCharPointer(),
+                                     (withCancel ? MB_OKCANCEL : MB_OK) | iconFlag (icon) | MB_SETFOREGROUND | MB_TOPMOST);
+    return answer == IDOK;
+}
+
+void NativeBoxes::closeAll()
+{
+    // Cancels the guards (and JUCE's own modal windows), which close their boxes.
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+}
