@@ -3,7 +3,10 @@
 # The Windows editor under Wine, used as a person uses it: the demo program on the
 # test display, found by its window's title, connected and read, a lever clicked with
 # xdotool (the simulated instrument reports the setting it takes), then closed through
-# the window manager. It must end with status 0 and no MIDI port left open.
+# the window manager. It must end with status 0 and no MIDI port left open. Then the
+# message boxes, which on Windows are Win32's own: one that the instrument's return
+# closes by itself, and one open while the main window is closed, which ends the
+# program all the same (with a click on the panel behind it sending nothing).
 #   tests/windows/demo-under-wine.sh BIN_FOLDER OUTPUT_FOLDER
 set -u
 bin="$1"; out="$2"
@@ -55,3 +58,41 @@ status=$?
 [ "$status" = 0 ] || fail "ended with status $status"
 grep -q "ended with 0 MIDI ports open" "$log" || fail "ports were left open"
 echo "passed: connected, read, clicked, closed with status 0 and no port open"
+
+titles() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); print id " " $0 }'; }
+window_titled() { titles | awk -v t="$1" '{ id = $1; $1 = ""; sub (/^ +/, ""); if ($0 == t) print id }' | head -1; }
+wait_for_window() { for _ in $(seq 120); do [ -n "$(window_titled "$1")" ] && return 0; sleep 0.25; done; return 1; }
+
+# Unplugged three seconds after the start and plugged back in three seconds later: the
+# "Connection" box comes, and goes by itself when the instrument is back.
+"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" --unplug-after 3 --replug-after 6 > "$log" 2>&1 &
+pid=$!
+wait_for_window "Connection" || fail "no \"Connection\" box when the instrument was unplugged"
+import -window root "$out/demo-under-wine-disconnected.png"
+for _ in $(seq 80); do [ -z "$(window_titled "Connection")" ] && break; sleep 0.25; done
+[ -z "$(window_titled "Connection")" ] || fail "the \"Connection\" box stayed open after the instrument came back"
+grep -q "plugged in again" "$log" || fail "the box went before the instrument came back"
+wmctrl -i -c "$(window_titled "Zelphoran Connection")"
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "ended with status $status after the returned instrument"
+
+# A music program holds the instrument's port: the retry box names the port. A click on
+# the panel behind the box sends nothing; closing the main window ends the program.
+"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" --held-for 600 > "$log" 2>&1 &
+pid=$!
+wait_for_window "No instrument found" || fail "no \"No instrument found\" box while the port is held"
+sleep 1
+import -window root "$out/demo-under-wine-port-in-use.png"
+window="$(window_titled "Zelphoran Connection")"
+xdotool mousemove --window "$window" 453 168 click 1
+sleep 1
+grep -q "setting 0F is now" "$log" && fail "a click behind the box reached the instrument"
+start=$(date +%s%N)
+wmctrl -i -c "$window"
+for _ in $(seq 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "still running 4 s after its main window was closed with a box open"
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "ended with status $status when closed with a box open"
+echo "passed: the box closed by the instrument's return; closed with a box open in $(( ($(date +%s%N) - start) / 1000000 )) ms, status 0"
