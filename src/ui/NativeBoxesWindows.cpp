@@ -88,7 +88,7 @@ bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title
 {
     BoxGuard guard;
     const auto answer = MessageBoxW (nullptr, message.toWideCharPointer(), title.toWideCharPointer(),
-                                     (withCancel ? MB_OKCANCEL : MB_OK) | iconFlag (icon) | MB_SETFOREGROUND | MB_TOPMOST);
+                                     (withCancel ? MB_OKCANCEL : MB_OK) | iconFlag (icon) | MB_SETFOREGROUND);
     return answer == IDOK;
 }
 

@@ -218,6 +218,15 @@ protected:
 
     juce::String instrumentLog() const { return instrument != nullptr ? instrument->out() : juce::String(); }
 
+    /** Closes the editor's main window through the window manager, as a person does:
+        it must end with status 0. */
+    static void closeEditor (Process& editor, const juce::String& window)
+    {
+        ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
+        ASSERT_TRUE (editor.waitForExit (30000));
+        EXPECT_EQ (editor.wait(), 0) << editor.err();
+    }
+
     /** Where the instrument writes the image it received. */
     juce::File uploadedImage() const { return folder.getFile().getChildFile ("uploaded.bin"); }
 
@@ -496,9 +505,7 @@ TEST_F (RealStack, TheEditorFindsTheInstrumentReadsTheNineSettingsAndALeverReach
     DesktopTest::clickInWindow (window, 439 + 14, 30 + 106 + 32);
     EXPECT_TRUE (instrument->waitForOutput ("stored lfo-retrigger=on")) << instrumentLog();
 
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
     EXPECT_FALSE (editor.err().contains ("ALSA lib")) << editor.err();
 }
 
@@ -521,9 +528,7 @@ TEST_F (RealStack, TheEditorStartedBeforeTheInstrumentFindsItWhenAskedToRetry)
 
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, TheEditorSeesTheInstrumentGoAndShowsItsSettingsAgainWhenItComesBackWithNoInput)
@@ -552,9 +557,7 @@ TEST_F (RealStack, TheEditorSeesTheInstrumentGoAndShowsItsSettingsAgainWhenItCom
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
     EXPECT_TRUE (DesktopTest::waitUntil ([] { return DesktopTest::findWindow ("Connection", 0).isEmpty(); }, 30000));
 
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, AnInstrumentThatGoesDuringTheSettingsReadEndsGetWithAnErrorAndNoValues)
@@ -590,9 +593,7 @@ TEST_F (RealStack, TheEditorUpdatesAnOutdatedInstrumentByteForByte)
 
     const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
     ASSERT_TRUE (window.isNotEmpty());
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, ASendToAPortThatWentFailsAndASendToOneThatIsThereGoesThrough)
@@ -663,9 +664,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheSettingsReadAndC
     }, 60000)) << instrumentLog();
     EXPECT_TRUE (DesktopTest::findWindow ("Update error", 0, editor.getPid()).isEmpty());
 
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNextUpdateFinishesTheJob)
@@ -705,9 +704,7 @@ TEST_F (RealStack, TheEditorSaysSoWhenTheInstrumentGoesDuringTheUploadAndTheNext
 
     expectTheImageArrivedWhole();
 
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, TheWindowsEditorTellsTheInstrumentWentWhenAskedAndFindsItAgainUnderWine)
@@ -735,9 +732,7 @@ TEST_F (RealStack, TheWindowsEditorTellsTheInstrumentWentWhenAskedAndFindsItAgai
     ASSERT_TRUE (pressReturnOn ("No instrument found", editor.getPid()));
     ASSERT_TRUE (instrument->waitForOutput (" 00 14 F7\n", 120000)) << instrumentLog() << editor.out() << editor.err();
 
-    ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-    ASSERT_TRUE (editor.waitForExit (30000));
-    EXPECT_EQ (editor.wait(), 0) << editor.err();
+    closeEditor (editor, window);
 }
 
 TEST_F (RealStack, TheSearchTimesOfTheWindowsToolBesideTheLinuxOneUnderWine)
@@ -772,7 +767,7 @@ TEST_F (RealStack, TheSearchTimesOfTheWindowsToolBesideTheLinuxOneUnderWine)
                      times[windows][2] - times[windows][0]);
 }
 
-TEST_F (RealStack, TheEditorsStartToTheNineSettingsUnderWineBesideLinux)
+TEST_F (RealStack, TheEditorsStartToTheNineSettingsBesideLinuxUnderWine)
 {
     ASSERT_NE (windowsPrograms(), juce::File()) << "a test of the Windows programs (tests/windows/wine-alsa.sh)";
     ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
@@ -793,9 +788,7 @@ TEST_F (RealStack, TheEditorsStartToTheNineSettingsUnderWineBesideLinux)
 
         const auto window = DesktopTest::findWindow ("Zelphoran Connection", 60000, editor.getPid());
         ASSERT_TRUE (window.isNotEmpty());
-        ASSERT_TRUE (DesktopTest::closeWithWindowManager (window));
-        ASSERT_TRUE (editor.waitForExit (30000));
-        EXPECT_EQ (editor.wait(), 0) << editor.err();
+        closeEditor (editor, window);
     }
     std::printf ("the editor's start to its ninth settings request: Linux %.1f s, Windows under Wine %.1f s\n",
                  seconds[0], seconds[1]);
