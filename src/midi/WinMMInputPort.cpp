@@ -28,7 +28,7 @@ public:
     bool running = false, closing = false;   // under lock
     juce::WaitableEvent closed;              // the service's close report came
 
-    struct Buffer
+    struct alignas (8) Buffer
     {
         WinMM::Header header;
         char data[WinMMInputPort::bufferSize];
@@ -70,7 +70,9 @@ public:
 
         if (running)
         {
-            const auto recorded = (int) std::min (buffer->header.bytesRecorded, buffer->header.bufferLength);
+            // Copied out: the header's fields are packed as WinMM packs them.
+            const juce::uint32 bytesRecorded = buffer->header.bytesRecorded, length = buffer->header.bufferLength;
+            const auto recorded = (int) std::min (bytesRecorded, length);
             assembler.pushSysexBytes (reinterpret_cast<const juce::uint8*> (buffer->data), recorded, time);
             if (message == WinMM::inLongError || &*buffer == lossAfter)
                 assembler.lost();

@@ -14,7 +14,7 @@ constexpr int closeWaitMs = 1000;
 constexpr juce::uint32 wireBytesPerSecond = 3125;
 
 /** A SysEx on its way: the bytes and the header that the service holds until it is done. */
-struct LongMessage
+struct alignas (8) LongMessage
 {
     std::vector<char> bytes;
     WinMM::Header header;

@@ -224,9 +224,14 @@ TEST_F (ConnectionWatch, APortThatComesAndGoesManyTimesStartsOneSearchAndShowsOn
     sim.unplug();
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
     sim.setSilent (true);
+    const auto requestsBeforeSearch = identityRequests();
     sim.plugInAgain();
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return watcher().isSearching(); }));
     const auto running = watcher().getSearchesStarted();
+    // The running search's request has reached the silent instrument and gone
+    // unanswered: that search cannot find it, whenever its silence ends.
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return identityRequests() > requestsBeforeSearch; }));
+    ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
     for (int i = 0; i < 20; ++i)
     {
         sim.unplug();
