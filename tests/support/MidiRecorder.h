@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
-/** An input callback that keeps what arrives, and lets a test wait for it. */
+/** An input callback that keeps what arrives, and lets a test wait for it. Each kept message
+    carries as its timestamp the time it arrived (ms, hi-res counter), so that a test that times
+    messages does not time its own waits. */
 class MidiRecorder final : public MidiInputPortCallback
 {
 public:
@@ -18,6 +20,7 @@ public:
         {
             const juce::ScopedLock sl (lock);
             messages.push_back (message);
+            messages.back().setTimeStamp (juce::Time::getMillisecondCounterHiRes());
             sources.push_back (source);
             if (juce::MessageManager::getInstance()->isThisTheMessageThread())
                 onMessageThread = true;

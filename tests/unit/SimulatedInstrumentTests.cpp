@@ -158,8 +158,9 @@ TEST (SimulatedInstrument, DropsAnswersWhenToldAndSendsActiveSensingOnItsPeriod)
     std::vector<double> arrivals;
     for (int i = 0; i <= periods; ++i)
     {
-        ASSERT_TRUE (rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); }).has_value()) << i;
-        arrivals.push_back (juce::Time::getMillisecondCounterHiRes());
+        auto sensing = rig.callback.waitFor ([] (auto& m) { return m.isActiveSense(); });
+        ASSERT_TRUE (sensing.has_value()) << i;
+        arrivals.push_back (sensing->getTimeStamp());
     }
 
     const double span = arrivals.back() - arrivals.front();
