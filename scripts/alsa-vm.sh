@@ -47,7 +47,7 @@ wanted_modules=(virtio_pci 9pnet_virtio 9p snd-seq "snd-virmidi midi_devs=1" snd
 step="installing QEMU and busybox (scripts/setup.sh)"
 if ! command -v qemu-system-x86_64 > /dev/null || ! [ -x /bin/busybox ] \
    || ! dpkg-query -W -f='${Status}' busybox-static 2>/dev/null | grep -q "install ok installed"; then
-    "$root/scripts/setup.sh" >&2 || fail
+    "$root/scripts/setup.sh" vm >&2 || fail
 fi
 
 mkdir -p "$cache"

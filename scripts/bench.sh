@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh
+scripts/setup.sh build test
 scripts/build.sh release -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_TESTS=OFF
 
 run=()

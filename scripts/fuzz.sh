@@ -13,18 +13,8 @@ cd "$root"
 seconds="${1:-60}"
 targets=(fuzz_midi_input fuzz_firmware_file fuzz_settings_file fuzz_message_decoder fuzz_demo_state)
 
-scripts/setup.sh
 # Debian's clang and its runtime (libFuzzer and the sanitizers' libraries).
-missing=()
-for p in clang libclang-rt-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/setup.sh build fuzz
 
 # -O1 with line tables only, as fuzzing builds commonly are: quick to compile (JUCE is
 # compiled here too), and every report still names its file and line.

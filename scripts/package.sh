@@ -10,7 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
-scripts/setup.sh
+scripts/setup.sh build package
 # Debian's hardening flags: stack protector, fortified functions, full RELRO. (The
 # optimisation is the Release build's; debug information would be stripped anyway.)
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
