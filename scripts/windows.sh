@@ -21,27 +21,14 @@ cd "$root"
 command="${1:-build}"
 [ $# -gt 0 ] && shift
 
-took() { echo "--- $1: $(( SECONDS - $2 )) s"; }
+source scripts/took.sh
 out="$root/build/windows"
 deps="$root/build/windows-deps"
 prefix="$deps/prefix"
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 
 install_packages() {
-    scripts/setup.sh
-    local packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64
-                    wine wine64 googletest dpkg-dev nsis)
-    local missing=()
-    for p in "${packages[@]}"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-    done
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "Installing: ${missing[*]}"
-        local sudo_cmd=()
-        [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-        "${sudo_cmd[@]}" apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    fi
+    scripts/setup.sh build windows "$@"
 }
 
 # Debian's source packages, fetched with a sources list of our own (the machine's apt
@@ -90,16 +77,10 @@ build() {
     build_deps
     took "windows: libraries" "$start"
     start=$SECONDS
-    export CCACHE_DIR="$root/build/.ccache" CCACHE_BASEDIR="$root" CCACHE_MAXSIZE=5G CCACHE_NOHASHDIR=1
-    export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
-    cmake -S "$root" -B "$out" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZELPHORAN_WINDOWS_PREFIX="$prefix" \
-          -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_BENCH=OFF \
-          -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-          ${linux_real_stack_tests:+-DZELPHORAN_LINUX_REAL_STACK_TESTS="$linux_real_stack_tests"} \
-          -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache > /dev/null
-    local targets=()
-    for t in ${ZELPHORAN_TARGETS:-}; do targets+=(--target "$t"); done
-    cmake --build "$out" -j "$(nproc)" "${targets[@]}"
+    scripts/build.sh windows -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DZELPHORAN_WINDOWS_PREFIX="$prefix" \
+        -DCMAKE_BUILD_TYPE=Release -DZELPHORAN_BUILD_BENCH=OFF \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+        ${linux_real_stack_tests:+-DZELPHORAN_LINUX_REAL_STACK_TESTS="$linux_real_stack_tests"}
     took "windows: build" "$start"
 }
 
@@ -153,6 +134,7 @@ case "$command" in
     build)
         build ;;
     test)
+        scripts/setup.sh build windows test vm
         # The Windows programs over the real MIDI stack are driven by the Linux build's
         # real-stack tests and simulated instrument (tests/windows/wine-alsa.sh).
         ZELPHORAN_TARGETS=zelphoran_alsa_tests scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
@@ -161,8 +143,8 @@ case "$command" in
         # The window tests need a display (Wine's X11 driver); the caller's, or our own.
         source scripts/virtual-display.sh
         own_display=0
-        if [ -z "${DISPLAY:-}" ]; then start_virtual_display; own_display=1; fi
         trap 'wineserver -k 2>/dev/null || true; [ "$own_display" = 1 ] && stop_virtual_display; true' EXIT
+        if [ -z "${DISPLAY:-}" ]; then start_virtual_display; own_display=1; fi
         start_wine
         start=$SECONDS
         ctest --test-dir "$out" --output-on-failure --no-tests=error -j 2 "$@"
@@ -175,10 +157,14 @@ case "$command" in
         build
         source scripts/virtual-display.sh
         own_display=0
+        trap 'wineserver -k 2> /dev/null || true; [ "$own_display" = 1 ] && stop_virtual_display; true' EXIT
         if [ -z "${DISPLAY:-}" ]; then start_virtual_display; own_display=1; fi
         start_wine
+        # The terminal's Ctrl-C is the program's (Wine hands it over as a console's Ctrl-C):
+        # the script waits on until the program has ended.
         "$root/scripts/wine-run.sh" "$out/bin/ZelphoranDemo.exe" "$@" &
         demo=$!
+        trap 'echo "Closing the editor..."' INT
         if [ "$own_display" = 1 ]; then
             # Without a display nobody can look: wait for the connected editor, keep a
             # picture of it, and close it through the window manager.
@@ -188,9 +174,10 @@ case "$command" in
             echo "screenshot: $out/screenshot.png"
             wmctrl -l | awk '/Zelphoran Connection/ { print $1 }' | while read -r id; do wmctrl -i -c "$id"; done
         fi
-        wait "$demo"
-        status=$?
-        [ "$own_display" = 1 ] && stop_virtual_display
+        status=0
+        while kill -0 "$demo" 2> /dev/null; do
+            wait "$demo" && status=0 || status=$?
+        done
         exit $status ;;
     *)
         echo "usage: scripts/windows.sh [build|test|package|run]" >&2; exit 2 ;;

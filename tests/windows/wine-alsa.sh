@@ -41,6 +41,7 @@ cp "$windows/zelphoran.exe" "$windows/ZelphoranConnection.exe" "$windows"/*.zfw 
 export ZELPHORAN_WINDOWS_PROGRAMS="$programs"
 
 source "$root/scripts/virtual-display.sh"
+trap 'wineserver -k 2> /dev/null || true; stop_virtual_display' EXIT
 start_virtual_display
 
 # One server for the whole run, and one Windows process that lives as long: without it
@@ -59,7 +60,5 @@ say "a later start takes $(seconds_since "$start") s"
 status=0
 "$tests" "$@" || status=$?
 
-wineserver -k || true
 pkill -P "$keeper" 2> /dev/null || true
-stop_virtual_display
 exit $status
