@@ -5,6 +5,7 @@
 // on a desk with more than one MIDI device.
 
 #include "app/ApplicationEntry.h"
+#include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
 #include "platform/ProcessInfo.h"
 #include "sim/SimulatedDesk.h"
@@ -17,6 +18,8 @@
 
 namespace
 {
+const char* const readyLine = "Zelphoran demo: ready, connected and the nine settings shown";
+
 void printUsage()
 {
     std::printf ("Usage: ZelphoranDemo [options]\n"
@@ -162,6 +165,14 @@ int main (int argc, char* argv[])
             std::fflush (stdout);
         }
     });
+
+    // One line each time the editor is connected and shows the nine settings: whoever
+    // drives the demo (the scripts, the tests) waits for it.
+    zelphoranEditorApplication::settingsShownHandler = []
+    {
+        std::printf ("%s\n", readyLine);
+        std::fflush (stdout);
+    };
 
     MidiService::setCurrent (&service);
     const int result = runApplication (1, argv);

@@ -381,6 +381,9 @@ void zelphoranEditorApplication::updateInterface()
         step.push (*mMainWindow, (int) value);
         mShownValues[(size_t) (&step - steps)] = value;
     }
+
+    if (settingsShownHandler)
+        settingsShownHandler();
 }
 
 //==============================================================================

@@ -98,6 +98,10 @@ public:
         every modal loop of the tests after it). */
     std::function<void()> quitHandler;
 
+    /** Called on the message thread each time the nine settings have been read from
+        the instrument and shown: the demo program tells its console that it is ready. */
+    static inline std::function<void()> settingsShownHandler;
+
     std::unique_ptr<MainAppWindow> mMainWindow;
     std::unique_ptr<MidiInputPort> mMidiIn;
     std::unique_ptr<MidiOutputPort> mMidiOut;

@@ -22,8 +22,7 @@ bool waitForConnectedAndRead (DemoProcess& demo, int searches)
 {
     return waitUntil ([&]
     {
-        return linesStartingWith (demo.log, "Device family member2 : 1 ") >= searches
-            && linesStartingWith (demo.log, "Zelphoran: setting 13 read") >= searches
+        return linesStartingWith (demo.log, "Zelphoran demo: ready, connected and the nine settings shown") >= searches
             && demo.findWindow (detectionTitle, 0).isEmpty();
     }, 60000);
 }

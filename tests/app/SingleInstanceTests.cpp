@@ -15,7 +15,7 @@ TEST (SingleInstance, ASecondLaunchEndsAndTheRunningInstanceShowsTheMultipleInst
     ASSERT_TRUE (first.started());
     ASSERT_TRUE (first.findWindow ("Zelphoran Connection", 15000).isNotEmpty());
     // Its start-up search and settings read are over.
-    ASSERT_TRUE (first.waitForLine ("setting 13 read", 60000)) << first.output();
+    ASSERT_TRUE (first.waitForLine ("Zelphoran demo: ready", 60000)) << first.output();
     EXPECT_TRUE (first.findWindow ("Multiple instance", 0).isEmpty());
 
     DemoProcess second ("single-instance-second.log");
@@ -33,7 +33,7 @@ TEST (SingleInstance, AnotherUsersEditorIsNotInTheWay)
     // session has, opens its window beside the first one and tells it nothing.
     DemoProcess first ("single-instance-user-a.log");
     ASSERT_TRUE (first.started());
-    ASSERT_TRUE (first.waitForLine ("setting 13 read", 60000)) << first.output();
+    ASSERT_TRUE (first.waitForLine ("Zelphoran demo: ready", 60000)) << first.output();
 
     const juce::TemporaryFile otherUser;
     ASSERT_TRUE (otherUser.getFile().createDirectory());

@@ -29,10 +29,10 @@ done
 # Connected and read: the instrument has answered the search and the nine reads, and
 # the search's progress window is gone.
 for _ in $(seq 120); do
-    grep -q "setting 13 read" "$log" && ! wmctrl -l | grep -q "Checking connection" && break
+    grep -q "Zelphoran demo: ready" "$log" && ! wmctrl -l | grep -q "Checking connection" && break
     sleep 0.5
 done
-grep -q "setting 13 read" "$log" || fail "the nine settings were not read"
+grep -q "Zelphoran demo: ready" "$log" || fail "the nine settings were not read"
 sleep 1
 import -window root "$out/demo-under-wine-connected.png"
 
