@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 
 using namespace DesktopTest;
 
@@ -69,4 +71,37 @@ TEST (DemoByHand, LeversKnobsAndTheLampWorkOnTheRealWindow)
     EXPECT_TRUE (demo.output().contains ("ended with 0 MIDI ports open")) << demo.output();
     // No window manager makes JUCE print BadAtom errors by the hundred; with one there are none.
     EXPECT_FALSE (demo.output().contains ("BadAtom")) << demo.output();
+}
+
+TEST (DemoByHand, ADisplayThatDiesEndsTheEditorWithOneLineAndStatusOne)
+{
+#if ! JUCE_LINUX
+    GTEST_SKIP() << "an X server of its own, that the test ends: Linux's (Windows' desktop does not end under a program)";
+#else
+    // A display of its own, on a number that nobody uses, which the test can end.
+    int number = 100 + (int) (juce::Time::getMillisecondCounter() % 400);
+    while (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+        ++number;
+    const auto display = ":" + juce::String (number);
+    juce::ChildProcess server;
+    ASSERT_TRUE (server.start (juce::StringArray { "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0));
+    ASSERT_TRUE (waitUntil ([&] { return juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists(); }, 10000));
+
+    const auto ownDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+    setenv ("DISPLAY", display.toRawUTF8(), 1);
+    DemoProcess demo ("demo-display-dies.log");
+    setenv ("DISPLAY", ownDisplay.toRawUTF8(), 1);
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.waitForLine ("Zelphoran demo: ready", 60000)) << demo.output();
+
+    server.kill(); // as an X server that crashes: no goodbye to its clients
+    ASSERT_TRUE (demo.waitForExit (10000)) << demo.output();
+    EXPECT_EQ (demo.exitCode(), 1u);
+    const auto output = demo.output();
+    EXPECT_TRUE (output.contains ("Zelphoran Connection: the display went away (its X server ended); ending.")) << output;
+    // That one line and nothing after it: no leak report, no assertion, no JUCE or Xlib message.
+    EXPECT_TRUE (output.trimEnd().endsWith ("the display went away (its X server ended); ending.")) << output;
+    EXPECT_FALSE (output.contains ("Leaked objects")) << output;
+    EXPECT_FALSE (output.contains ("Assertion")) << output;
+#endif
 }
