@@ -12,7 +12,7 @@ name="$1"; shift
 export CCACHE_DIR="${ZELPHORAN_CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zelphoran/ccache}"
 # Paths below the clone are hashed relative to it: two clones share their objects.
 export CCACHE_BASEDIR="$root"
-export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+export CCACHE_SLOPPINESS=time_macros,include_file_mtime,include_file_ctime
 export CCACHE_MAXSIZE=5G
 # Debug information names the build folder; leave it out of the hash so that the
 # build trees share their objects.
