@@ -51,6 +51,25 @@ path_of() { # the Path of the mode's Environment key, as stored
     wine reg query "$1" /v Path | awk '$1 == "Path" { $1 = $2 = ""; sub (/^ +/, ""); print }'
 }
 
+# The tool from a new terminal, found through PATH. Once in CI this failed in the mode for
+# the current user while the registry held the entry (checked just after it), and it did not
+# fail again in runs here: a second try tells such a passing fault of Wine's apart from an
+# entry that is missing, and the first try's status and output are printed either way.
+in_new_terminal() {
+    local mode="$1" out status try first_try=""
+    for try in 1 2; do
+        out="$("$root/scripts/wine-run.sh" cmd /c zelphoran --version 2>&1)"
+        status=$?
+        out="${out//$'\r'/}"
+        if grep -qx "zelphoran $version" <<< "$out"; then
+            pass "$mode: zelphoran works in a new terminal${first_try:+ (at the second try; the first: $first_try)}"
+            return
+        fi
+        first_try="status $status, printed \"$(head -c 300 <<< "$out" | tr '\n' ' ')\""
+    done
+    fail "$mode: zelphoran is not on PATH: $first_try; cmd's PATH: $(wine cmd /c 'echo %PATH%')"
+}
+
 check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
     local mode="$1" hive="$2" folder="$3" start_menu="$4" environment="$5"
     local dir link before started took
@@ -71,8 +90,7 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
         && pass "$mode: the installed tool says its version" || fail "$mode: zelphoran --version"
     [ "$(wine "$dir/zelphoran.exe" --demo get | grep -c '^[a-z-]*=')" = 9 ] \
         && pass "$mode: --demo get prints nine settings" || fail "$mode: --demo get"
-    wine cmd /c zelphoran --version | grep -qx "zelphoran $version" \
-        && pass "$mode: zelphoran works in a new terminal" || fail "$mode: zelphoran is not on PATH"
+    in_new_terminal "$mode"
     [ -f "$link" ] && pass "$mode: Start-menu link" || fail "$mode: no Start-menu link $link"
 
     local expected=(
