@@ -6,11 +6,16 @@
 #   ZELPHORAN_FOLDERS_FAMILY  Posix (XDG), Windows or Mac: where state and data live
 #   ZELPHORAN_WINDOWING       X11, Windows or Mac: the window system's quirks
 #   ZELPHORAN_BOXES           Windows (Win32's message boxes) or Juce (JUCE's native ones)
+#   ZELPHORAN_MIDI_FAMILY     WinMM (ports of our own), Alsa (JUCE's devices, ALSA's sequencer
+#                             ports of our own) or Juce (JUCE's ports alone: macOS)
+#   ZELPHORAN_MESSAGE_LOOP    Linux (JUCE's LinuxEventLoop, the BSDs' too) or Mac: how a
+#                             POSIX quit signal reaches the editor's message thread
 if(WIN32)
     set(ZELPHORAN_SYSTEM_FAMILY Windows)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
     set(ZELPHORAN_WINDOWING Windows)
     set(ZELPHORAN_BOXES Windows)
+    set(ZELPHORAN_MIDI_FAMILY WinMM)
     enable_language(RC)
     # Unicode Win32 calls, no min/max macros, Windows 7's API and later.
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
@@ -20,9 +25,16 @@ else()
     if(APPLE)
         set(ZELPHORAN_FOLDERS_FAMILY Mac)
         set(ZELPHORAN_WINDOWING Mac)
+        set(ZELPHORAN_MESSAGE_LOOP Mac)
     else()
         set(ZELPHORAN_FOLDERS_FAMILY Posix)
         set(ZELPHORAN_WINDOWING X11)
+        set(ZELPHORAN_MESSAGE_LOOP Linux)
+    endif()
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+        set(ZELPHORAN_MIDI_FAMILY Alsa)
+    else()
+        set(ZELPHORAN_MIDI_FAMILY Juce)
     endif()
 endif()
 

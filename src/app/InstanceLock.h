@@ -15,7 +15,7 @@
 class InstanceLock final
 {
 public:
-    InstanceLock();
+    InstanceLock() = default;
     /** Releases the lock if it was taken. */
     ~InstanceLock();
 
@@ -31,8 +31,7 @@ public:
     static void allowRunningInstanceToComeForward();
 
 private:
-    struct Native;
-    std::unique_ptr<Native> native;
+    juce::pointer_sized_int handle = -1;   // a descriptor, or a Windows mutex
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstanceLock)
 };

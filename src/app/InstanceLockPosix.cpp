@@ -16,22 +16,15 @@ juce::String pathFor (const char* ending)
 }
 } // namespace
 
-struct InstanceLock::Native
-{
-    int fd = -1;
-};
-
-InstanceLock::InstanceLock() : native (std::make_unique<Native>()) {}
-
 InstanceLock::~InstanceLock()
 {
-    if (native->fd >= 0)
-        ::close (native->fd);   // releases the lock
+    if (handle >= 0)
+        ::close ((int) handle);   // releases the lock
 }
 
 bool InstanceLock::tryAcquire()
 {
-    if (native->fd >= 0)
+    if (handle >= 0)
         return true;
 
     const int fd = ::open (pathFor (".lock").toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -44,7 +37,7 @@ bool InstanceLock::tryAcquire()
         return false;
     }
 
-    native->fd = fd;
+    handle = fd;
     return true;
 }
 

@@ -22,22 +22,15 @@ juce::String sessionKey()
 }
 } // namespace
 
-struct InstanceLock::Native
-{
-    HANDLE mutex = nullptr;
-};
-
-InstanceLock::InstanceLock() : native (std::make_unique<Native>()) {}
-
 InstanceLock::~InstanceLock()
 {
-    if (native->mutex != nullptr)
-        CloseHandle (native->mutex);
+    if (handle != -1)
+        CloseHandle ((HANDLE) handle);
 }
 
 bool InstanceLock::tryAcquire()
 {
-    if (native->mutex != nullptr)
+    if (handle != -1)
         return true;
 
     const auto name = "Local\\ZelphoranConnection-" + sessionKey();
@@ -51,7 +44,7 @@ bool InstanceLock::tryAcquire()
         return false;
     }
 
-    native->mutex = mutex;
+    handle = (juce::pointer_sized_int) mutex;
     return true;
 }
 

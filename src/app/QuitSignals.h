@@ -12,7 +12,8 @@
     close button does.
 
     On POSIX systems (QuitSignalsPosix.cpp) these are SIGINT, SIGTERM and SIGHUP
-    (Ctrl-C in the terminal, a desktop's logout, a closed terminal or SSH connection).
+    (Ctrl-C in the terminal, a desktop's logout, a closed terminal or SSH connection),
+    handed over through the message loop's wake (QuitSignalsWake.h).
     JUCE's own keyboard-break handler must not stay there: its dispatch loop would post
     a quit message for ever, and JUCE's modal loops stop working once one has been
     taken. Made after JUCE's message manager, which installs that handler.

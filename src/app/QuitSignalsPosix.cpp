@@ -1,22 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// POSIX signals, on every system but Windows; how they wake the message thread in
+// QuitSignalsLinux.cpp or QuitSignalsMac.cpp.
 #include "QuitSignals.h"
+
+#include "QuitSignalsWake.h"
 
 #include "platform/QuitRequest.h"
 
 #include <atomic>
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
-
-bool QuitSignals::enabled = false;
 
 namespace
 {
 constexpr int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
 
-// The write end is what the handler touches: a plain int and a lock-free flag.
-int wakePipe[2] = { -1, -1 };
+// What the handler touches: a lock-free flag and the wake.
 std::atomic<bool> signalled { false };
 static_assert (std::atomic<bool>::is_always_lock_free, "set in a signal handler");
 
@@ -26,13 +25,9 @@ extern "C" void onQuitSignal (int signalNumber)
         _exit (128 + signalNumber);
 
     // Seen at once by a search, a settings read, an update's wait; the message
-    // thread does the rest when it reads the pipe.
+    // thread does the rest once it is woken.
     QuitRequest::setPending (true);
-
-    const int savedErrno = errno;
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write (wakePipe[1], &byte, 1);
-    errno = savedErrno;
+    QuitSignalsWake::wake();
 }
 
 void setHandler (int signalNumber, void (*handler) (int))
@@ -49,17 +44,8 @@ QuitSignals::QuitSignals (std::function<void()> onQuit) : handler (std::move (on
 {
     signalled = false;
 
-    if (::pipe2 (wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (! QuitSignalsWake::start ([this] { quitRequested(); }))
         return;
-
-    juce::LinuxEventLoop::registerFdCallback (wakePipe[0], [this] (int)
-    {
-        char bytes[16];
-        while (::read (wakePipe[0], bytes, sizeof (bytes)) > 0)
-        {
-        }
-        quitRequested();
-    });
 
     for (auto s : handledSignals)
         setHandler (s, onQuitSignal);
@@ -74,17 +60,5 @@ QuitSignals::~QuitSignals()
     for (auto s : handledSignals)
         setHandler (s, SIG_DFL);
 
-    if (wakePipe[0] >= 0)
-    {
-        juce::LinuxEventLoop::unregisterFdCallback (wakePipe[0]);
-        ::close (wakePipe[0]);
-        ::close (wakePipe[1]);
-        wakePipe[0] = wakePipe[1] = -1;
-    }
-}
-
-void QuitSignals::quitRequested()
-{
-    if (handler)
-        handler();
+    QuitSignalsWake::stop();
 }

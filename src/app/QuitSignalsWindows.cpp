@@ -7,8 +7,6 @@
 
 #include <atomic>
 
-bool QuitSignals::enabled = false;
-
 namespace
 {
 std::atomic<bool> requested { false };
@@ -64,10 +62,4 @@ QuitSignals::~QuitSignals()
     SetConsoleCtrlHandler (onConsoleEvent, FALSE);
     current = nullptr;
     closed.signal();
-}
-
-void QuitSignals::quitRequested()
-{
-    if (handler)
-        handler();
 }

@@ -93,6 +93,38 @@ bool isConsole (HANDLE handle)
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode (handle, &mode) != 0;
 }
 
+int writeToConsole (HANDLE handle, const char* bytes, size_t size)
+{
+    // A console shows UTF-16, whatever its code page: "ë" stays "ë".
+    const auto text = juce::String::fromUTF8 (bytes, (int) size);
+    const auto* wide = text.toWideCharPointer();
+    auto left = (DWORD) wcslen (wide);
+    while (left > 0)
+    {
+        DWORD written = 0;
+        if (! WriteConsoleW (handle, wide, left, &written, nullptr))
+            return WindowsErrors::errnoOf (GetLastError());
+        wide += written;
+        left -= written;
+    }
+    return 0;
+}
+
+/** A file or a pipe: the bytes as they are. */
+int writeToFile (HANDLE handle, const char* bytes, size_t size)
+{
+    while (size > 0)
+    {
+        DWORD written = 0;
+        const auto chunk = (DWORD) juce::jmin (size, (size_t) 1 << 20);
+        if (! WriteFile (handle, bytes, chunk, &written, nullptr))
+            return WindowsErrors::errnoOf (GetLastError());
+        bytes += written;
+        size -= written;
+    }
+    return 0;
+}
+
 } // namespace
 
 juce::StringArray Console::arguments (int, char*[])
@@ -157,34 +189,7 @@ int Console::write (Stream stream, const char* bytes, size_t size)
     const auto handle = handleOf (stream);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE)
         return EBADF;
-
-    if (isConsole (handle))
-    {
-        // A console shows UTF-16, whatever its code page: "ë" stays "ë".
-        const auto text = juce::String::fromUTF8 (bytes, (int) size);
-        const auto* wide = text.toWideCharPointer();
-        auto left = (DWORD) wcslen (wide);
-        while (left > 0)
-        {
-            DWORD written = 0;
-            if (! WriteConsoleW (handle, wide, left, &written, nullptr))
-                return WindowsErrors::errnoOf (GetLastError());
-            wide += written;
-            left -= written;
-        }
-        return 0;
-    }
-
-    while (size > 0)
-    {
-        DWORD written = 0;
-        const auto chunk = (DWORD) juce::jmin (size, (size_t) 1 << 20);
-        if (! WriteFile (handle, bytes, chunk, &written, nullptr))
-            return WindowsErrors::errnoOf (GetLastError());
-        bytes += written;
-        size -= written;
-    }
-    return 0;
+    return isConsole (handle) ? writeToConsole (handle, bytes, size) : writeToFile (handle, bytes, size);
 }
 
 juce::String Console::readLine()

@@ -6,10 +6,12 @@
 class DeviceListWatch;
 
 /**
-    The platform's MIDI devices through JUCE (ALSA on Linux, CoreMIDI on macOS); on
-    Linux the output ports are sequencer ports of the program's own. Windows has a
-    service of its own (WinMMMidiService). Without a MIDI system the lists are empty, nothing opens, and
-    getMissingSystem() says what is missing.
+    The platform's MIDI devices through JUCE's lists (ALSA's sequencer on Linux, CoreMIDI
+    on macOS), with what differs between those systems in a file of each family
+    (SystemMidiFamily.h): on Linux the output ports are sequencer ports of the program's
+    own, and an input whose raw device another program holds is refused up front.
+    Windows has a service of its own (WinMMMidiService). Without a MIDI system the lists
+    are empty, nothing opens, and getMissingSystem() says what is missing.
 
     On Linux the ALSA library's own error lines (it prints them on the standard error
     when, say, /dev/snd/seq is missing) are silenced from the moment this service is

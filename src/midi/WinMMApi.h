@@ -3,12 +3,6 @@
 
 #include <juce_core/juce_core.h>
 
-#if defined(_WIN32)
- #define ZELPHORAN_WINMM_CALLBACK __stdcall
-#else
- #define ZELPHORAN_WINMM_CALLBACK
-#endif
-
 /**
     The calls of Windows' MIDI service (WinMM) that the program's ports make, behind one
     small interface: the system's on Windows, a scripted one in the tests, so that what
@@ -54,9 +48,10 @@ using Handle = void*;
 
 /** Where the service reports (CALLBACK_FUNCTION): on a thread of the service's, where
     no WinMM call may be made and no lock should be taken that a caller of the service
-    holds while it waits for the service. */
-using Callback = void (ZELPHORAN_WINMM_CALLBACK*) (Handle device, juce::uint32 report, juce::pointer_sized_uint instance,
-                                                   juce::pointer_sized_uint first, juce::pointer_sized_uint second);
+    holds while it waits for the service. JUCE_CALLTYPE is WinMM's __stdcall on Windows
+    and nothing elsewhere. */
+using Callback = void (JUCE_CALLTYPE*) (Handle device, juce::uint32 report, juce::pointer_sized_uint instance,
+                                        juce::pointer_sized_uint first, juce::pointer_sized_uint second);
 
 class Api
 {

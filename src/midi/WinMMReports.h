@@ -36,8 +36,8 @@ public:
     }
 
     /** The service's callback: hands the report to its reader's report(). */
-    static void ZELPHORAN_WINMM_CALLBACK deliver (WinMM::Handle, juce::uint32 report, juce::pointer_sized_uint number,
-                                                  juce::pointer_sized_uint first, juce::pointer_sized_uint)
+    static void JUCE_CALLTYPE deliver (WinMM::Handle, juce::uint32 report, juce::pointer_sized_uint number,
+                                       juce::pointer_sized_uint first, juce::pointer_sized_uint)
     {
         std::shared_ptr<Reader> reader;
         {

@@ -6,6 +6,4 @@
 
 WindowEventPump::WindowEventPump() {}
 
-WindowEventPump::~WindowEventPump() {}
-
 void WindowEventPump::timerCallback() {}

@@ -14,11 +14,6 @@ WindowEventPump::WindowEventPump()
     startTimer (everyMs);
 }
 
-WindowEventPump::~WindowEventPump()
-{
-    stopTimer();
-}
-
 void WindowEventPump::timerCallback()
 {
     // JUCE gathers a window's repaints and draws them at the screen's next refresh,

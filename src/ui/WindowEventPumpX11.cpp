@@ -54,11 +54,6 @@ WindowEventPump::WindowEventPump()
         startTimer (50);
 }
 
-WindowEventPump::~WindowEventPump()
-{
-    stopTimer();
-}
-
 void WindowEventPump::timerCallback()
 {
     // The callback reads only what is already queued and returns at once otherwise.

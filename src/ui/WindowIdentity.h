@@ -9,7 +9,9 @@
     "N/A", and a WM_CLASS made of the application's name. This sets _NET_WM_NAME to
     the window's title and WM_CLASS to the instance and class below, the class being
     the StartupWMClass of the program's .desktop file, so that a desktop ties the
-    running window to its menu entry and icon. Nothing happens on other systems.
+    running window to its menu entry and icon. Nothing happens on other systems. One
+    source per window system (WindowIdentityX11.cpp, …Windows.cpp, …Mac.cpp), chosen
+    by the build.
 */
 namespace WindowIdentity
 {
