@@ -4,28 +4,33 @@
 #include "FirmwareFileChoice.h"
 #include "firmware/HWUpdater.h"
 #include "platform/DesktopServices.h"
-#include "zelphoranEditorApplication.h"
+
+EditorUpdateFront::EditorUpdateFront (std::function<MidiOutputPort*()> output, std::function<void()> close,
+                                      std::function<void()> open)
+    : connectedOutput (std::move (output)), disconnect (std::move (close)), connect (std::move (open))
+{
+}
 
 MidiOutputPort* EditorUpdateFront::output()
 {
-    return app.mConnected ? app.mMidiOut.get() : nullptr;
+    return connectedOutput();
 }
 
 bool EditorUpdateFront::update()
 {
-    app.disconnectHardware();
+    disconnect();
     auto file = FirmwareFileChoice::getFirmwareFile();
     if (file == juce::File())
         file = FirmwareFileChoice::askForFirmwareFile();
     const bool updated = file != juce::File() && HWUpdater::Update (&file);
-    app.connectHardware();
+    connect();
     return updated;
 }
 
-// connectHardware has searched until the instrument was found or the user gave up.
+// The search has gone on until the instrument was found or the user gave up.
 bool EditorUpdateFront::waitForFirmware()
 {
-    return app.mConnected;
+    return connectedOutput() != nullptr;
 }
 
 bool EditorUpdateFront::putBack (const std::vector<SettingsKeepingUpdate::Change>& changes)

@@ -3,7 +3,7 @@
 
 #include "firmware/SettingsKeepingUpdate.h"
 
-class zelphoranEditorApplication;
+#include <functional>
 
 /** The update that keeps the settings behind the editor's windows: no question before
     it (the update's own box shows the versions), the backup taken where it can be,
@@ -11,7 +11,10 @@ class zelphoranEditorApplication;
 class EditorUpdateFront final : public SettingsKeepingUpdate::Front
 {
 public:
-    explicit EditorUpdateFront (zelphoranEditorApplication& a) : app (a) {}
+    /** The editor's connection: its output (null while not connected), and the steps
+        that close it and search for the instrument again. */
+    EditorUpdateFront (std::function<MidiOutputPort*()> connectedOutput, std::function<void()> disconnect,
+                       std::function<void()> connect);
 
     MidiOutputPort* output() override;
     bool confirm() override { return true; }
@@ -29,7 +32,8 @@ public:
     void notTaken (const std::vector<SettingsKeepingUpdate::Change>&) override {}
 
 private:
-    zelphoranEditorApplication& app;
+    std::function<MidiOutputPort*()> connectedOutput;
+    std::function<void()> disconnect, connect;
     juce::File backup;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorUpdateFront)

@@ -373,7 +373,8 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 {
     // The settings survive the update: read from the instrument and saved first, and
     // offered back once it runs its new firmware, which may have reset them.
-    EditorUpdateFront front (*this);
+    EditorUpdateFront front ([this] { return getConnectedOutput(); }, [this] { disconnectHardware(); },
+                             [this] { connectHardware(); });
     SettingsKeepingUpdate::run (front, mConnected, SettingsBackup::defaultFolder());
 
     if (! mConnected)

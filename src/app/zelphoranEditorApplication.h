@@ -23,6 +23,10 @@ class PanelLookAndFeel;
     connection with it, reads its settings into the main window, performs the
     interface's action messages and starts firmware updates.
 
+    The panel's settings are PanelSettings'; the table of action messages is in
+    EditorDispatch.cpp; which firmware file and which instrument, FirmwareFileChoice
+    and InstrumentChoice; what the update shows, EditorUpdateFront.
+
     Everything runs on the message thread except handleIncomingMidiMessage, which
     runs on the MIDI input thread.
 */
