@@ -10,7 +10,7 @@
 
 /**
     One step of the editor's undo history: one or more settings changed together (a
-    click changes one, a loaded settings file up to nine), with the values before
+    click changes one, a loaded settings file up to one per setting), with the values before
     and after. Doing or undoing the step writes the values through the apply
     function, which sends each to the instrument and shows it on the panel; the
     step fails, and the history keeps it undone, when a value could not be sent.

@@ -2,14 +2,13 @@
 #pragma once
 
 #include "ConnectionWatcher.h"
-#include "SettingChange.h"
+#include "PanelSettings.h"
 #include "actionListenerProxy.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -24,13 +23,18 @@ class PanelLookAndFeel;
     connection with it, reads its settings into the main window, performs the
     interface's action messages and starts firmware updates.
 
+    The panel's settings are PanelSettings'; the table of action messages is in
+    EditorDispatch.cpp; which firmware file and which instrument, FirmwareFileChoice
+    and InstrumentChoice; what the update shows, EditorUpdateFront.
+
     Everything runs on the message thread except handleIncomingMidiMessage, which
     runs on the MIDI input thread.
 */
 class zelphoranEditorApplication final : public juce::JUCEApplication,
                                          public MidiInputPortCallback,
                                          public actionListenerProxy,
-                                         private ConnectionWatcher::Owner
+                                         private ConnectionWatcher::Owner,
+                                         private PanelSettings::Connection
 {
 public:
     zelphoranEditorApplication();
@@ -51,7 +55,7 @@ public:
     void connectHardware();
     /** Closes the connection, if one is open. */
     void disconnectHardware();
-    /** Reads the nine settings from the instrument into the window. */
+    /** Reads the settings from the instrument into the window. */
     void updateInterface();
     /** Closes the connection, updates the firmware from the file beside the program,
         searches for the instrument again and reads its settings; the settings from
@@ -63,42 +67,22 @@ public:
         every 1.0.0.x. */
     static bool isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
 
-    /** The firmware file: the first found in the folders of FirmwareLocation (the one
-        that holds the program first), else the one the user chose last time; a
-        non-existent File when there is none. */
-    static juce::File getFirmwareFile();
-    /** Tells the user no firmware file was found, naming every folder looked in, and
-        offers to choose one; the chosen file is remembered for the next update. A
-        non-existent File when the user chose none. */
-    static juce::File askForFirmwareFile();
-    /** Tests put the firmware file elsewhere; an empty file goes back to the default. */
+    /** Tests put the firmware file elsewhere (FirmwareFileChoice); an empty file goes back to the default. */
     static void setFirmwareFileForTesting (const juce::File& file);
-    /** Tests search from another program folder; an empty file goes back to the default. */
+    /** Tests search from another program folder (FirmwareFileChoice); an empty file goes back to the default. */
     static void setProgramFolderForTesting (const juce::File& folder);
 
     static const char* const firmwareFileName;
 
-    /** Saves the nine settings, read from the instrument, in a settings file that the
-        user chooses. */
-    void saveSettings();
-    /** Loads a settings file that the user chooses: checks every frame, sends them,
-        reads the nine back and says which differ. One step of the undo history. */
-    void loadSettings();
-    /** Loads the settings file: as loadSettings, without the chooser. */
-    void loadSettingsFrom (const juce::File& file);
-
     /** The watcher of the connection; null before initialise and after shutdown. */
     ConnectionWatcher* getConnectionWatcher() const noexcept { return mWatcher.get(); }
-
-    /** The changes made in the editor, for Ctrl+Z and Ctrl+Y. */
-    juce::UndoManager& getUndoManager() noexcept { return mUndoManager; }
 
     /** What ends the program once no step is running; JUCE's quit() unless a test
         put something else here (a quit message left in a test process would end
         every modal loop of the tests after it). */
     std::function<void()> quitHandler;
 
-    /** Called on the message thread each time the nine settings have been read from
+    /** Called on the message thread each time the settings have been read from
         the instrument and shown: the demo program tells its console that it is ready. */
     static inline std::function<void()> settingsShownHandler;
 
@@ -113,9 +97,21 @@ public:
     std::atomic<bool> mActiveSenseHeard { false };
 
 private:
-    class BusyScope;
+    /** Marks a step that runs on the message thread; the last one out carries out a
+        quit request that came while it ran. */
+    class BusyScope final
+    {
+    public:
+        explicit BusyScope (zelphoranEditorApplication& a);
+        ~BusyScope();
 
-    // What the connection watcher reads and is told.
+    private:
+        zelphoranEditorApplication& app;
+
+        JUCE_DECLARE_NON_COPYABLE (BusyScope)
+    };
+
+    // What the connection watcher and the panel's settings read and are told.
     MidiInputPort* getConnectedInput() override { return mConnected ? mMidiIn.get() : nullptr; }
     MidiOutputPort* getConnectedOutput() override { return mConnected ? mMidiOut.get() : nullptr; }
     juce::uint32 getLastActiveSense() override { return mLastActiveSense.load (std::memory_order_relaxed); }
@@ -123,6 +119,9 @@ private:
     bool isFreeToAct() override;
     void instrumentLost() override;
     bool instrumentsAppeared (const std::vector<QuickSearch::Found>& found) override;
+    juce::uint32 getConnectionSerial() override { return mConnectionSerial; }
+    void closeUnanswered() override;
+    void closeAndTellDisconnected() override;
 
     /** The connection has just been opened on mMidiIn and mMidiOut. */
     void connectionOpened();
@@ -133,30 +132,10 @@ private:
     void closeDisconnectedBox();
     /** Offers to finish an update for an instrument waiting in its loader; true when it ran. */
     bool offerToFinishUpdate();
-    /** A setting code while not connected: the control goes back to what the instrument
-        holds, and the user learns that editing waits for the instrument. */
-    void refuseWhileNotConnected (const SettingInfo* setting);
-    /** The instrument to connect to among several: the one chosen last time (unless
-        askAgain), else the user's answer, remembered by its port name. */
-    const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
-    /** After the search found a Zelphoran: when others answer too, moves the
-        connection's ports to the one chosen. */
-    void preferChosenInstrument();
-
-    /** The nine settings from the instrument, in the table's order; false if one is not answered. */
-    bool readSettings (std::vector<unsigned char>& values);
-
-    /** Sends one setting and shows it on the panel; false when it could not be sent. */
-    bool applySetting (const SettingInfo& setting, unsigned char value);
-    /** Shows one setting's value on the panel, and keeps it as the value shown. */
-    void showSetting (const SettingInfo& setting, unsigned char value);
-    /** Performs one step of changes through the undo history; false when a value could not be sent. */
-    bool performChange (std::vector<SettingChange::Value> values);
-    void undoOrRedo (bool redo);
-
-
-    /** The folder that holds the program, where the firmware file is looked for first. */
-    static juce::File programFolder();
+    /** CONNECT: searches again, asking which instrument when there are several, and reads the settings. */
+    void reconnect();
+    /** A setting's action message: sent while the instrument is there, refused while not connected. */
+    void changeSetting (const juce::String& message);
 
     /** Quits now: called when nothing is running any more. */
     void finishQuit();
@@ -177,9 +156,8 @@ private:
     bool mAskForInstrument = false;   // CONNECT: ask which instrument even if one was chosen before
     int mDisconnectedBoxDepth = 0;
 
-    // The values the panel shows as the instrument's, by the settings table's order; -1 not known.
-    std::array<int, 9> mShownValues;
-    juce::UndoManager mUndoManager;
+    // The settings on the panel, with the values shown and the undo history.
+    std::unique_ptr<PanelSettings> mPanel;
     std::unique_ptr<ConnectionWatcher> mWatcher;
 
     std::unique_ptr<InstanceChannel> mInstanceChannel;

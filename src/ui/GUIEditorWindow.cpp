@@ -155,6 +155,7 @@ void GUIEditorWindow::setLFORetrig (bool state)        { mParametersTab->setLFOR
 void GUIEditorWindow::setAudioGateThreshold (int value) { mParametersTab->setAudioGateThreshold (value); }
 void GUIEditorWindow::setChannelOut (int value)        { mParametersTab->setChannelOut (value); }
 void GUIEditorWindow::setChannelIn (int value)         { mParametersTab->setChannelIn (value); }
+void GUIEditorWindow::showSetting (const SettingInfo& setting, int value) { mParametersTab->showSetting (setting, value); }
 
 void GUIEditorWindow::setConnectedState (bool connected)
 {

@@ -6,6 +6,7 @@
 class GUIParametersTab;
 class GUIFirmwareTab;
 class SwitchButton;
+struct SettingInfo;
 
 /**
     The main window's content: the "Configuration" and "Firmware Update" tabs, and
@@ -51,6 +52,8 @@ public:
     void setAudioGateThreshold (int value);
     void setChannelOut (int value);
     void setChannelIn (int value);
+    /** Shows the value of a setting of SettingTable on its control, without broadcasting. */
+    void showSetting (const SettingInfo& setting, int value);
 
     /** Lights the lamp and sets the label (and what a screen reader says of the lamp),
         without broadcasting. */

@@ -11,6 +11,7 @@
 #include "GUIVelocitySelector.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/SettingTable.h"
 
 const char* const GUIParametersTab::mainPanel_backGround_png4 = ZelphoranArt::mainPanel_backGround_jpg;
 const int GUIParametersTab::mainPanel_backGround_png4Size = ZelphoranArt::mainPanel_backGround_jpgSize;
@@ -119,3 +120,32 @@ void GUIParametersTab::setVelocityCurbNum (int value)    { mVelocity->setCurb (v
 void GUIParametersTab::setAftertouchCurbNum (int value)  { mAftertouch->setCurb (value); }
 void GUIParametersTab::setChannelIn (int value)          { mMidiChooser->setChannelIn (value); }
 void GUIParametersTab::setChannelOut (int value)         { mMidiChooser->setChannelOut (value); }
+
+void GUIParametersTab::showSetting (const SettingInfo& setting, int value)
+{
+    // The control of each setting, by its name in SettingTable.
+    static const struct
+    {
+        const char* name;
+        void (*show) (GUIParametersTab&, int);
+    } controls[] = {
+        { "midi-in",          [] (GUIParametersTab& t, int v) { t.setChannelIn (v); } },
+        { "midi-out",         [] (GUIParametersTab& t, int v) { t.setChannelOut (v); } },
+        { "audio-gate",       [] (GUIParametersTab& t, int v) { t.setAudioGateThreshold (v); } },
+        { "lfo-retrigger",    [] (GUIParametersTab& t, int v) { t.setLFORetrig (v == 1); } },
+        { "arp-hold",         [] (GUIParametersTab& t, int v) { t.setArpHold (v == 1); } },
+        { "note-priority",    [] (GUIParametersTab& t, int v) { t.setKeyboardMode (v); } },
+        { "legato",           [] (GUIParametersTab& t, int v) { t.setLegatoState (v); } },
+        { "velocity-curve",   [] (GUIParametersTab& t, int v) { t.setVelocityCurbNum (v); } },
+        { "aftertouch-curve", [] (GUIParametersTab& t, int v) { t.setAftertouchCurbNum (v); } },
+    };
+
+    for (auto& c : controls)
+    {
+        if (juce::String (c.name) == setting.name)
+        {
+            c.show (*this, value);
+            return;
+        }
+    }
+}

@@ -10,6 +10,7 @@ class GUILFO;
 class GUIVelocitySelector;
 class GUIAftertouchSelector;
 class GUIArpHold;
+struct SettingInfo;
 
 /**
     The "Configuration" tab: the instrument's global settings as levers and knobs on
@@ -43,6 +44,10 @@ public:
     void setAftertouchCurbNum (int value);
     void setChannelIn (int value);
     void setChannelOut (int value);
+
+    /** Shows the value of a setting of SettingTable on its control, as the setter of
+        that control does; nothing for a setting that has no control here. */
+    void showSetting (const SettingInfo& setting, int value);
 
     static const char* const mainPanel_backGround_png4;
     static const int mainPanel_backGround_png4Size;

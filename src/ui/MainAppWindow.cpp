@@ -106,3 +106,4 @@ void MainAppWindow::setAudioGateThreshold (int value) { mEditorWindow->setAudioG
 void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChannelOut (value); }
 void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
+void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }

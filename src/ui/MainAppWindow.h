@@ -5,6 +5,7 @@
 
 class GUIEditorWindow;
 class WindowEventPump;
+struct SettingInfo;
 
 /**
     The program's one window, titled with the application's name, fixed at
@@ -36,6 +37,10 @@ public:
     void setChannelOut (int value);
     void setChannelIn (int value);
     void setConnectedState (bool connected);
+
+    /** Shows the value of a setting of SettingTable on its control; nothing for a
+        setting that has none. */
+    void showSetting (const SettingInfo& setting, int value);
 
 private:
     class ModalWatcher;

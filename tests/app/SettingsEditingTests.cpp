@@ -5,6 +5,7 @@
 
 #include "ScopedEnvironment.h"
 #include "protocol/SettingsFile.h"
+#include "ui/PanelButton.h"
 
 namespace
 {
@@ -31,6 +32,29 @@ std::vector<unsigned char> valuesOf (const SimulatedZelphoran& sim)
     for (auto& s : SettingTable::all())
         values.push_back (sim.getSetting ((SimulatedZelphoran::Setting) s.setCommand));
     return values;
+}
+/** The lever or knob of the panel that stands for the setting: the one titled with its label. */
+PanelButton* controlOf (juce::Component& parent, const SettingInfo& setting)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<PanelButton*> (child))
+            if (button->getTitle() == setting.label)
+                return button;
+        if (auto* deeper = controlOf (*child, setting))
+            return deeper;
+    }
+    return nullptr;
+}
+
+/** The setting's word for the position its control shows: the positions are named by
+    the words, capitalised or after "Channel" ("Medium", "All", "Channel 7"). */
+juce::String shownWord (juce::Component& window, const SettingInfo& setting)
+{
+    auto* control = controlOf (window, setting);
+    if (control == nullptr)
+        return "(no control)";
+    return control->getPositionName (control->getShownPosition()).fromLastOccurrenceOf (" ", false, false).toLowerCase();
 }
 } // namespace
 
@@ -173,6 +197,62 @@ TEST_F (SettingsEditing, LoadSendsReadsBackAndUndoRedoWalkAcrossIt)
     app->actionListenerCallback ("UNDO ");
     ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
     EXPECT_EQ (valuesOf (sim), before);
+    EXPECT_TRUE (desktop.boxes.empty());
+}
+
+TEST_F (SettingsEditing, EveryRowOfTheSettingTableReachesThePanelTheHistoryAndTheFileAndBack)
+{
+    // The instrument starts on each setting's last value, which no control shows before
+    // the settings are read.
+    auto& sim = plugInstrument();
+    const auto& all = SettingTable::all();
+    for (auto& s : all)
+        sim.setSetting ((SimulatedZelphoran::Setting) s.setCommand, (unsigned char) (s.words().size() - 1));
+    const auto before = valuesOf (sim);
+    start();
+    ASSERT_TRUE (app->mConnected);
+
+    // The instrument holds the value and the setting's control shows it.
+    const auto holdsAndShows = [&] (const SettingInfo& s, unsigned char value)
+    {
+        EXPECT_TRUE (sim.waitUntilMessagesTaken (10000));
+        EXPECT_EQ (sim.getSetting ((SimulatedZelphoran::Setting) s.setCommand), value);
+        EXPECT_EQ (shownWord (window(), s), s.wordFor (value));
+    };
+
+    // Each row: read into the panel at the start, then changed as a click changes it,
+    // undone and redone.
+    std::vector<unsigned char> changed;
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        auto& s = all[i];
+        SCOPED_TRACE (s.name);
+        holdsAndShows (s, before[i]);
+        changed.push_back ((unsigned char) ((before[i] + 1) % s.words().size()));
+
+        app->actionListenerCallback (s.actionCode + juce::String (changed[i]));
+        holdsAndShows (s, changed[i]);
+        app->actionListenerCallback ("UNDO ");
+        holdsAndShows (s, before[i]);
+        app->actionListenerCallback ("REDO ");
+        holdsAndShows (s, changed[i]);
+    }
+
+    // Saved, every change undone, and loaded: the file brings every row's value back.
+    desktop.fileToSave = folder.getChildFile ("every.syx");
+    app->actionListenerCallback ("SAVE ");
+    for (size_t i = 0; i < all.size(); ++i)
+        app->actionListenerCallback ("UNDO ");
+    ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+    ASSERT_EQ (valuesOf (sim), before);
+
+    desktop.fileToChoose = folder.getChildFile ("every.syx");
+    app->actionListenerCallback ("LOAD ");
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        SCOPED_TRACE (all[i].name);
+        holdsAndShows (all[i], changed[i]);
+    }
     EXPECT_TRUE (desktop.boxes.empty());
 }
 

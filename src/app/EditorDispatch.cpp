@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application's dispatch of the interface's action messages: one table from code
+// to what performs it.
+#include "zelphoranEditorApplication.h"
+
+#include "platform/Clock.h"
+#include "platform/QuitRequest.h"
+#include "protocol/SettingTable.h"
+#include "protocol/WireFormat.h"
+
+void zelphoranEditorApplication::actionListenerCallback (const juce::String& message)
+{
+    using App = zelphoranEditorApplication;
+
+    // Every code of the interface, with what performs it: the first row whose code
+    // starts the message. An exclusive code starts no search, update, chooser or undo
+    // step once the program is closing, nor while another search, settings read or
+    // update runs (a double click, a click queued on a slow machine): two of them
+    // would share the detector's results and the ports. The last row takes every other
+    // message, the settings' codes of SettingTable among them: a setting clicked just
+    // before the close is still sent, as the panel shows it, so the instrument must
+    // have it before the ports close.
+    static const struct
+    {
+        const char* code;
+        bool exclusive;
+        void (*perform) (App&, const juce::String& message);
+    } actions[] = {
+        { "COMI ", true,  [] (App& app, const juce::String&) { app.reconnect(); } },
+        { "FIRM ", true,  [] (App& app, const juce::String&) { app.runFirmwareUpdate(); } },
+        { "SAVE ", true,  [] (App& app, const juce::String&) { app.mPanel->save(); } },
+        { "LOAD ", true,  [] (App& app, const juce::String&) { app.mPanel->load(); } },
+        { "UNDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (false); } },
+        { "REDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (true); } },
+        { "",      false, [] (App& app, const juce::String& m) { app.changeSetting (m); } },
+    };
+
+    for (auto& action : actions)
+    {
+        if (! message.startsWith (action.code))
+            continue;
+
+        if (action.exclusive && (QuitRequest::isPending() || mBusyDepth > 0))
+            return;
+
+        const BusyScope busy (*this);
+        action.perform (*this, message);
+        return;
+    }
+}
+
+void zelphoranEditorApplication::reconnect()
+{
+    // CONNECT asks again which instrument, when there are several.
+    mAskForInstrument = true;
+    connectHardware();
+    mAskForInstrument = false;
+    updateInterface();
+}
+
+void zelphoranEditorApplication::changeSetting (const juce::String& message)
+{
+    auto* setting = SettingTable::byActionMessage (message);
+
+    if (! mConnected)
+    {
+        if (setting != nullptr)
+            mPanel->refuseWhileNotConnected (setting);
+        return;
+    }
+
+    // Read the stamp before the clock: a stamp written in between must not look
+    // four billion milliseconds old.
+    const juce::uint32 lastActiveSense = mLastActiveSense.load (std::memory_order_relaxed);
+    const juce::uint32 elapsed = Clock::getMillisecondCounter() - lastActiveSense;
+
+    // A setting that the MIDI layer could not send (the instrument's port is gone) is
+    // a vanished instrument as much as a silent one. Silence counts once the connection
+    // has heard an Active Sensing: a MIDI service that filters them leaves it at that.
+    bool gone = mActiveSenseHeard.load (std::memory_order_relaxed) && elapsed > WireFormat::editorSilenceMs;
+    if (! gone)
+    {
+        if (setting == nullptr)
+            return;
+        gone = ! mPanel->change (*setting, (unsigned char) (message.substring (5).getIntValue() & 0xff));
+    }
+
+    if (gone)
+        closeAndTellDisconnected();
+}

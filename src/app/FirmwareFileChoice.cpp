@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "FirmwareFileChoice.h"
+
+#include "firmware/FirmwareLocation.h"
+#include "platform/DesktopServices.h"
+
+namespace
+{
+juce::File firmwareFileForTesting;
+juce::File programFolderForTesting;
+} // namespace
+
+juce::File FirmwareFileChoice::getFirmwareFile()
+{
+    if (firmwareFileForTesting != juce::File())
+        return firmwareFileForTesting;
+
+    const auto found = FirmwareLocation::find (FirmwareLocation::searchFolders (programFolder()));
+    return found != juce::File() ? found : FirmwareLocation::rememberedFile();
+}
+
+juce::File FirmwareFileChoice::askForFirmwareFile()
+{
+    auto& desktop = DesktopServices::current();
+    if (! desktop.showOkCancelBox (MessageIcon::warning, "Firmware file missing",
+                                   FirmwareLocation::notFoundMessage (FirmwareLocation::searchFolders (programFolder()))
+                                       + " Place it in one of them and try again, or choose the file now."))
+        return {};
+
+    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file",
+                                                  juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+                                                  "*.zfw");
+    if (! chosen.existsAsFile())
+        return {};
+
+    FirmwareLocation::remember (chosen);
+    return chosen;
+}
+
+juce::File FirmwareFileChoice::programFolder()
+{
+    if (programFolderForTesting != juce::File())
+        return programFolderForTesting;
+    return juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
+}
+
+void FirmwareFileChoice::setFirmwareFileForTesting (const juce::File& file)
+{
+    firmwareFileForTesting = file;
+}
+
+void FirmwareFileChoice::setProgramFolderForTesting (const juce::File& folder)
+{
+    programFolderForTesting = folder;
+}

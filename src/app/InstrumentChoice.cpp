@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "InstrumentChoice.h"
+
+#include "firmware/FirmwareLocation.h"
+#include "platform/DesktopServices.h"
+#include "platform/QuitRequest.h"
+#include "protocol/HWDetector.h"
+
+namespace
+{
+const char* const rememberedPortFile = "instrument-port";
+} // namespace
+
+const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
+                                                              bool askAgain)
+{
+    if (found.size() == 1)
+        return found.front();
+
+    // The port chosen last time, if it is among them.
+    const auto remembered = FirmwareLocation::stateFolder().getChildFile (rememberedPortFile).loadFileAsString().trim();
+    for (auto* f : found)
+        if (! askAgain && remembered.isNotEmpty() && f->outputName == remembered)
+            return f;
+
+    juce::StringArray items;
+    for (auto* f : found)
+        items.add (f->outputName + " (firmware " + f->versionText() + ")");
+
+    const int chosen = DesktopServices::current().chooseFromList (
+        "Choose the instrument", "More than one Zelphoran answered. Which one do you want to edit?", items);
+    if (! juce::isPositiveAndBelow (chosen, (int) found.size()))
+        return nullptr;
+
+    const auto folder = FirmwareLocation::stateFolder();
+    if (folder.createDirectory().wasOk())
+        folder.getChildFile (rememberedPortFile).replaceWithText (found[(size_t) chosen]->outputName + "\n");
+    return found[(size_t) chosen];
+}
+
+void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>& midiIn,
+                                               std::unique_ptr<MidiOutputPort>& midiOut, bool askAgain)
+{
+    if (midiIn == nullptr || midiOut == nullptr)
+        return;
+
+    // The search took the first Zelphoran in the port order: are there others? Asked
+    // on the other ports only, so that the one found hears nothing more.
+    QuickSearch::Found first;
+    first.inputName = midiIn->getName();
+    first.outputName = midiOut->getName();
+    HWDetector::getSoftwareRev (first.version[0], first.version[1], first.version[2], first.version[3]);
+
+    QuickSearch::Options options;
+    options.timeoutMs = 300;
+    options.everyInstrument = true;
+    options.otherThan = first.outputName;
+    QuickSearch search (options);
+    const auto found = search.run ([] { return QuitRequest::isPending(); });
+
+    std::vector<const QuickSearch::Found*> running { &first };
+    for (auto& f : found)
+        if (! f.inLoader && f.outputName != first.outputName)
+            running.push_back (&f);
+    if (running.size() < 2)
+        return;
+
+    auto* chosen = chooseInstrument (running, askAgain);
+    if (chosen == nullptr || chosen->inputName == midiIn->getName())
+        return;
+
+    std::unique_ptr<MidiInputPort> input;
+    std::unique_ptr<MidiOutputPort> output;
+    midiIn->stop();
+    if (! QuickSearch::open (*chosen, callback, &input, &output))
+    {
+        midiIn->start();   // the chosen one went in between: the one found stays
+        return;
+    }
+    midiIn = std::move (input);
+    midiOut = std::move (output);
+    takeVersion (*chosen);
+}
+
+void InstrumentChoice::takeVersion (const QuickSearch::Found& chosen)
+{
+    HWDetector::mSoftRev1 = chosen.version[0];
+    HWDetector::mSoftRev2 = chosen.version[1];
+    HWDetector::mSoftRev3 = chosen.version[2];
+    HWDetector::mSoftRev4 = chosen.version[3];
+}

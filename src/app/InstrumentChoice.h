@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "midi/MidiInputPortCallback.h"
+#include "midi/MidiOutputPort.h"
+#include "protocol/QuickSearch.h"
+
+#include <memory>
+#include <vector>
+
+/**
+    Which instrument the editor connects to when more than one Zelphoran answers: the
+    one chosen last time, remembered by its port name in the program's state folder,
+    else the one the user picks from a list.
+*/
+namespace InstrumentChoice
+{
+    /** The instrument to connect to among several: the one chosen last time (unless
+        askAgain), else the user's answer, remembered by its port name. Null when the
+        user chose none. */
+    const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
+
+    /** After the search found a Zelphoran on these ports: when others answer too, moves
+        the ports to the one chosen, with its version as the detector's. */
+    void preferChosenInstrument (MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>& input,
+                                 std::unique_ptr<MidiOutputPort>& output, bool askAgain);
+
+    /** The firmware version of the instrument chosen becomes the detector's, as if its
+        search had found it. */
+    void takeVersion (const QuickSearch::Found& chosen);
+}

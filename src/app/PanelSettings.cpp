@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "PanelSettings.h"
+
+#include "SettingsFileChooser.h"
+#include "firmware/SettingsKeepingUpdate.h"
+#include "platform/DesktopServices.h"
+#include "platform/QuitRequest.h"
+#include "protocol/SettingTable.h"
+#include "protocol/SettingsFile.h"
+#include "ui/MainAppWindow.h"
+
+namespace
+{
+size_t indexOf (const SettingInfo& setting)
+{
+    return (size_t) (&setting - SettingTable::all().data());
+}
+} // namespace
+
+PanelSettings::PanelSettings (Connection& c, MainAppWindow& w)
+    : connection (c), window (w), shown (SettingTable::all().size(), -1)
+{
+}
+
+int PanelSettings::shownValue (const SettingInfo& setting) const
+{
+    return shown[indexOf (setting)];
+}
+
+//==============================================================================
+bool PanelSettings::readIntoPanel()
+{
+    if (! isConnected())
+        return false;
+
+    const auto serial = connection.getConnectionSerial();
+
+    // The panel shows the instrument's values afresh: the changes before are history.
+    history.clearUndoHistory();
+
+    for (auto& setting : SettingTable::all())
+    {
+        // The program is closing: the connection is closed by shutdown.
+        if (QuitRequest::isPending())
+            return false;
+
+        unsigned char value = 0;
+        const bool answered = setting.get (connection.getConnectedOutput(), &value);
+
+        // An action handled during the wait (CONNECT, a firmware update) closed or
+        // replaced the connection: whoever did that has read or will read the settings.
+        if (connection.getConnectionSerial() != serial)
+            return false;
+
+        if (! answered)
+        {
+            connection.closeUnanswered();
+            return false;
+        }
+
+        show (setting, value);
+    }
+    return true;
+}
+
+bool PanelSettings::read (std::vector<unsigned char>& values)
+{
+    std::vector<const SettingInfo*> settings;
+    for (auto& s : SettingTable::all())
+        settings.push_back (&s);
+
+    const SettingInfo* notAnswered = nullptr;
+    return SettingsKeepingUpdate::read ([this] { return connection.getConnectedOutput(); }, settings, values, notAnswered);
+}
+
+//==============================================================================
+void PanelSettings::show (const SettingInfo& setting, unsigned char value)
+{
+    shown[indexOf (setting)] = value;
+    window.showSetting (setting, value);
+}
+
+bool PanelSettings::apply (const SettingInfo& setting, unsigned char value)
+{
+    auto* output = connection.getConnectedOutput();
+    if (output == nullptr || ! setting.set (output, value))
+        return false;
+    show (setting, value);
+    return true;
+}
+
+bool PanelSettings::change (const SettingInfo& setting, unsigned char value)
+{
+    const int before = shownValue (setting);
+    // A value never read (the settings were not read yet) cannot be taken back.
+    if (before < 0 || before == value)
+        return apply (setting, value);
+    return perform ({ { &setting, (unsigned char) before, value } });
+}
+
+bool PanelSettings::perform (std::vector<SettingChange::Value> values)
+{
+    history.beginNewTransaction();
+    return history.perform (new SettingChange (std::move (values), [this] (const SettingInfo& s, unsigned char v)
+                                               { return apply (s, v); }));
+}
+
+void PanelSettings::undoOrRedo (bool redo)
+{
+    if (! isConnected())
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    if (redo ? ! history.canRedo() : ! history.canUndo())
+        return;
+
+    // A value that could not be sent: the instrument has gone.
+    if (! (redo ? history.redo() : history.undo()) && isConnected())
+        connection.closeAndTellDisconnected();
+}
+
+void PanelSettings::refuseWhileNotConnected (const SettingInfo* setting)
+{
+    // The panel goes back to what the instrument holds: the click was not sent.
+    if (setting != nullptr && shownValue (*setting) >= 0)
+        show (*setting, (unsigned char) shownValue (*setting));
+
+    DesktopServices::current().showMessageBox (MessageIcon::info, "Not connected",
+                                               "Editing waits for the Zelphoran: the change was not sent. "
+                                               "Plug it in and switch it on, and its settings are shown again.");
+}
+
+//==============================================================================
+void PanelSettings::save()
+{
+    if (! isConnected())
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    const auto file = SettingsFileChooser::chooseToSave();
+    if (file == juce::File())
+        return;
+
+    std::vector<unsigned char> values;
+    if (! read (values))
+    {
+        connection.closeUnanswered();
+        return;
+    }
+
+    const auto data = SettingsFile::make (values);
+    if (! file.replaceWithData (data.getData(), data.getSize()))
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Settings file",
+                                                   "The settings could not be written to " + file.getFullPathName() + ".");
+}
+
+void PanelSettings::load()
+{
+    if (! isConnected())
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    const auto file = SettingsFileChooser::chooseToOpen();
+    if (file != juce::File())
+        loadFrom (file);
+}
+
+void PanelSettings::loadFrom (const juce::File& file)
+{
+    auto& desktop = DesktopServices::current();
+
+    // Every frame is checked before anything is sent.
+    juce::MemoryBlock data;
+    std::vector<SettingsFile::Frame> frames;
+    juce::String problem;
+    if (! file.loadFileAsData (data) || ! SettingsFile::parse (data, frames, problem))
+    {
+        desktop.showMessageBox (MessageIcon::warning, "Settings file",
+                                file.getFileName() + " is not a settings file of the Zelphoran: nothing was sent.");
+        return;
+    }
+
+    if (! isConnected())
+    {
+        refuseWhileNotConnected (nullptr);
+        return;
+    }
+
+    // One step of the history: the last frame of a setting is the one the instrument keeps.
+    std::vector<SettingChange::Value> changes;
+    for (auto& setting : SettingTable::all())
+    {
+        for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        {
+            if (it->setting == &setting)
+            {
+                const int before = shownValue (setting);
+                changes.push_back ({ &setting, (unsigned char) (before >= 0 ? before : it->value), it->value });
+                break;
+            }
+        }
+    }
+
+    if (! perform (changes))
+    {
+        connection.closeAndTellDisconnected();
+        return;
+    }
+
+    // What the instrument holds now, shown, and compared with the file.
+    std::vector<unsigned char> now;
+    if (! read (now))
+    {
+        connection.closeUnanswered();
+        return;
+    }
+
+    for (auto& setting : SettingTable::all())
+        show (setting, now[indexOf (setting)]);
+
+    juce::StringArray differences;
+    for (auto& c : changes)
+    {
+        const auto held = now[indexOf (*c.setting)];
+        if (held != c.after)
+            differences.add (juce::String (c.setting->label) + ": " + c.setting->wordFor (held) + ", not "
+                             + c.setting->wordFor (c.after));
+    }
+
+    if (! differences.isEmpty())
+        desktop.showMessageBox (MessageIcon::warning, "Settings file",
+                                "The Zelphoran did not take every setting of " + file.getFileName() + ":\n"
+                                    + differences.joinIntoString ("\n"));
+}
