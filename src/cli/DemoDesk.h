@@ -3,8 +3,6 @@
 
 #include "sim/SimulatedDesk.h"
 
-#include <map>
-
 /**
     The desk of `zelphoran --demo`: the simulated desk (a silent MIDI port, two
     keyboards of other makers and the simulated instrument), and the state of its
@@ -12,7 +10,8 @@
 
     The instrument keeps its nine settings, its firmware version and whether it waits
     in its firmware loader in a small state file, so that one run of the tool finds
-    it as the last run left it, as with a real instrument. Its loader acknowledges
+    it as the last run left it, as with a real instrument (InstrumentState reads and
+    writes that file's text). Its loader acknowledges
     each packet after 2 ms, as over a USB link.
 */
 class DemoDesk final
@@ -39,22 +38,6 @@ public:
     /** Why the state file could not be read (empty when it was, or there was none):
         the instrument then starts from its defaults. */
     const juce::String& getLoadProblem() const noexcept { return loadProblem; }
-
-    /** What a state file says: the settings it gives a value the setting takes, the
-        firmware version when it is four numbers from 0 to 255, whether the
-        instrument waits in its loader. Anything else in the file is left out. */
-    struct State
-    {
-        std::map<unsigned char, unsigned char> settings;   // by set command
-        bool hasFirmware = false;
-        unsigned char firmware[4] {};
-        bool inLoader = false;
-        /** Why the text is no state (empty when it is one). */
-        juce::String problem;
-    };
-
-    /** Reads the text of a state file; a text that is no state gives an empty State. */
-    static State readState (const juce::String& text);
 
 private:
     void load();

@@ -30,6 +30,10 @@ namespace ZelphoranTool
         int set (const juce::StringArray& assignments);
         int backup (const juce::StringArray& arguments);
         int restore (const juce::StringArray& arguments);
+        /** Reads restore's file ("-": the standard input) ahead of restore, before a
+            --demo run takes the simulated instrument: the input may be the output of
+            another --demo run, which holds the instrument until it ends. */
+        void readRestoreInput (const juce::StringArray& arguments);
         int update (const juce::StringArray& arguments);
         int monitor (const juce::StringArray&);
 
@@ -91,6 +95,15 @@ namespace ZelphoranTool
         Context& context;
         Options options;
         juce::StringArray portsInUse;   // by the last search
+
+        /** What readRestoreInput read, with the reason when it could not. */
+        struct Input
+        {
+            bool read = false, ok = false;
+            juce::MemoryBlock data;
+            juce::String error;
+        };
+        Input restoreInput;
     };
 
     /** One command of the tool: what the parser, the usage and the help all read. The
@@ -103,6 +116,9 @@ namespace ZelphoranTool
         const char* help;
         int minArguments, maxArguments;   // -1: no limit
         int (Tool::*handler) (const juce::StringArray&);
+        /** What the command reads from a file or a pipe before a --demo run takes the
+            simulated instrument; null when it reads nothing. */
+        void (Tool::*readFirst) (const juce::StringArray&) = nullptr;
     };
 
     /** The command table, in the order of the usage. */

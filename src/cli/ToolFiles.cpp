@@ -56,14 +56,21 @@ int Tool::backup (const juce::StringArray& arguments)
     return done;
 }
 
+void Tool::readRestoreInput (const juce::StringArray& arguments)
+{
+    restoreInput.read = true;
+    restoreInput.ok = readWholeFile (arguments[0], restoreInput.data, restoreInput.error);
+}
+
 int Tool::restore (const juce::StringArray& arguments)
 {
     const auto& path = arguments[0];
     const auto name = path == "-" ? juce::String ("the standard input") : path;
-    juce::MemoryBlock data;
-    juce::String error;
-    if (! readWholeFile (path, data, error))
-        return bad ("cannot read " + name + ": " + error);
+    if (! restoreInput.read)
+        readRestoreInput (arguments);
+    if (! restoreInput.ok)
+        return bad ("cannot read " + name + ": " + restoreInput.error);
+    const auto& data = restoreInput.data;
 
     // Every frame is checked before anything is sent.
     std::vector<SettingsFile::Frame> frames;

@@ -82,7 +82,7 @@ const std::vector<Command>& commands()
         { "restore", "FILE.syx", "checks every frame, sends them, reads back and compares (-: standard input)",
           "Checks every frame first and sends nothing if one is bad, then sends them, reads the nine settings\n"
           "back and compares.\n",
-          1, 1, &Tool::restore },
+          1, 1, &Tool::restore, &Tool::readRestoreInput },
         { "update", "[FILE.zfw]", "updates the firmware (default: the file that ships with the program)",
           "Restarts the instrument into its firmware loader and uploads the firmware. Without FILE, the firmware\n"
           "file is looked for beside the program, then in $XDG_DATA_HOME/zelphoran (~/.local/share/zelphoran),\n"
@@ -181,6 +181,12 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
     }
 
     const QuietDetector quiet;
+    Tool tool (context, options);
+    // What the command reads comes first: a pipe from another --demo run
+    // (backup - | restore -) ends only when that run has let go of the instrument.
+    if (line.demo && command->readFirst != nullptr)
+        (tool.*(command->readFirst)) (args);
+
     std::unique_ptr<DemoStateLock> stateLock;
     std::unique_ptr<DemoDesk> desk;
     juce::File stateFile;
@@ -221,11 +227,7 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
     if (reportMissingMidiSystem (context))
         return noMidiSystem;
 
-    int status = failed;
-    {
-        Tool tool (context, options);
-        status = (tool.*(command->handler)) (args);
-    }
+    int status = (tool.*(command->handler)) (args);
 
     if (desk != nullptr)
     {

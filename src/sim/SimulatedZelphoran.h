@@ -4,7 +4,9 @@
 #include "midi/VirtualMidiService.h"
 #include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
-#include "protocol/SysexBuilder.h"
+#include "sim/InstrumentPower.h"
+#include "sim/SimulatedLoader.h"
+#include "sim/TimedWorker.h"
 
 #include <functional>
 #include <map>
@@ -16,12 +18,14 @@
     In its normal firmware it answers Identity Requests (member code 01 01), stores
     the nine global settings, answers their get requests and sends Active Sensing.
     The reboot message sends it into its firmware loader after a delay (member code
-    01 03), which acknowledges the start message and each data packet, checks each
-    packet's checksum, keeps the image and completes on the end-of-update message.
-    A restart brings it back into its normal firmware.
+    01 03: SimulatedLoader), which acknowledges the start message and each data packet,
+    checks each packet's checksum, keeps the image and completes on the end-of-update
+    message. A restart brings it back into its normal firmware, version 1.0.2.1 once
+    an upload completed. Its power and modes are InstrumentPower's.
 
-    It works on a thread of its own; every setter may be called from any thread. It
-    keeps every message it received, and can be told to misbehave.
+    It works on a thread of its own (a TimedWorker); every setter may be called from
+    any thread. Its callbacks run on that thread with none of its locks held. It keeps
+    every message it received, and can be told to misbehave.
 */
 class SimulatedZelphoran final : public VirtualMidiDevice
 {
@@ -41,27 +45,13 @@ public:
     };
 
     /** The reboot delay of an instrument that was given none (setRebootDelayMs). */
-    static constexpr int defaultRebootDelayMs = 1000;
+    static constexpr int defaultRebootDelayMs = InstrumentPower::defaultRebootDelayMs;
 
-    enum class Mode
-    {
-        normal,      // normal firmware
-        rebooting,   // restarting into the loader: silent
-        loader,      // firmware loader (update mode)
-        off          // unplugged or never back: silent
-    };
+    /** normal, rebooting, loader, off (see InstrumentMode). */
+    using Mode = InstrumentMode;
 
-    /** What the loader does to the acknowledgement of one data packet. */
-    enum class AckFault
-    {
-        drop,          // no acknowledgement at all
-        wrongCounter,  // carries another request counter
-        garble,        // status byte 0x42, which means nothing
-        oversized,     // 60 bytes long: longer than any frame
-        late,          // sent setLateAckDelayMs later than due
-        duplicated,    // sent twice
-        damaged        // one bit of the packed status flipped: its checksum no longer matches
-    };
+    /** What the loader does to the acknowledgement of one data packet (see SimulatedLoader). */
+    using AckFault = SimulatedLoader::AckFault;
 
     /** Plugs itself into the service under the given name. */
     SimulatedZelphoran (VirtualMidiService& service,
@@ -85,8 +75,8 @@ public:
     // Settings
     unsigned char getSetting (Setting setting) const;
     void setSetting (Setting setting, unsigned char value);
-    /** Called on the instrument's thread whenever a set frame has been taken. Set it
-        before messages arrive. */
+    /** Called on the instrument's thread whenever a set frame has been taken, before
+        the next message is. Set it before messages arrive. */
     std::function<void (Setting, unsigned char)> onSettingChanged;
     /** Called on the instrument's thread whenever it has answered a get request. Set
         it before messages arrive. */
@@ -118,11 +108,10 @@ public:
     /** After the end-of-update message, restarts by itself into its normal firmware
         after ms; -1 (the default) waits for restart(). */
     void setAutoRestartAfterUploadMs (int ms);
-    /** The version that a completed upload installs. Default 1.0.2.1. */
-    void setNewFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
     /** Waits until every message received so far has been taken (each takes the answer
-        delay): what a program sent just before it ended still reaches the instrument.
-        False if some are still waiting after timeoutMs. */
+        delay) and its callback has returned: what a program sent just before it ended
+        still reaches the instrument. False if some are still waiting after timeoutMs.
+        Not from a callback, which would wait for itself. */
     bool waitUntilMessagesTaken (int timeoutMs) const;
     /** A new firmware brings the settings back to what they are now (its factory
         settings), as a real instrument's may: off by default. */
@@ -184,7 +173,6 @@ public:
     void receivedDamagedFromComputer (const juce::MidiMessage& message) override;
 
 private:
-    class Worker;
     struct Pending
     {
         double due;
@@ -192,18 +180,24 @@ private:
         bool damaged = false;
     };
 
+    /** A callback that a message calls for, once the lock is let go. */
+    struct Tell
+    {
+        std::function<void (Setting, unsigned char)> SimulatedZelphoran::*callback = nullptr;
+        Setting setting {};
+        unsigned char value = 0;
+    };
+
     void receive (const juce::MidiMessage& message, bool damaged);
-    void process (const juce::MidiMessage& message);
-    void processNormal (const juce::uint8* data, int size);
-    void processLoader (const juce::uint8* data, int size);
+    double step();
+    Tell process (const Pending& pending);
+    Tell processNormal (const juce::uint8* data, int size, bool damaged);
+    void processLoader (const juce::uint8* data, int size, bool damaged);
     void sendIdentityReply();
-    void sendFrame (unsigned char counter, unsigned char command, const unsigned char* payload,
-                    int length, bool packed);
-    void sendAck (unsigned char counter, unsigned char status);
-    bool checkLoaderFrame (const juce::uint8* data, int size, const juce::String& what);
-    void violation (const juce::String& text);
+    void sendAnswer (unsigned char counter, unsigned char command, unsigned char value);
     void send (const juce::MidiMessage& message);
     double runTimers (double now);
+    void installNewFirmware();
 
     VirtualMidiService& service;
     VirtualMidiService::DeviceId deviceId;
@@ -212,23 +206,18 @@ private:
     std::vector<juce::MidiMessage> received;
     std::vector<Pending> inbox;
     std::vector<Pending> outbox;        // late answers, sent when due
-    bool processingDamaged = false;     // the frame in process was damaged by the line
+    int messagesInHand = 0;             // taken from the inbox, their callbacks not yet returned
 
-    Mode mode = Mode::normal;
-    Mode modeWhileUnplugged = Mode::normal;   // where it is while mode is off after unplug()
-    bool unplugged = false;
-    bool switchedOff = false;
-    Mode modeWhenSwitchedOff = Mode::normal;  // where powerCycle() brings it after switchOff()
-    bool hung = false;                        // the reboot never ended
+    InstrumentPower power;
+    SimulatedLoader loader;
+
     unsigned char identityId = 0x01;
     unsigned char family[2] = { WireFormat::family1, WireFormat::family2 };
     unsigned char version[4] = { 1, 0, 2, 1 };
-    unsigned char newVersion[4] = { 1, 0, 2, 1 };
     int memberOverride[2] = { -1, -1 };
     std::map<unsigned char, unsigned char> settings;
     std::map<unsigned char, unsigned char> factorySettings;   // empty: a new firmware keeps the settings
     bool installPending = false;
-    void installNewFirmware();
 
     int answerDelayMs = 0;
     bool silent = false;
@@ -237,24 +226,7 @@ private:
     int activeSensingPeriodMs = (int) WireFormat::activeSensingIntervalMs;
     double nextActiveSensing = 0;
 
-    int rebootDelayMs = defaultRebootDelayMs;
-    bool neverReturn = false;
-    int autoRestartMs = -1;
-    double rebootDue = -1, restartDue = -1;
-    int rebootCount = 0;
-
-    juce::MemoryBlock image;
-    bool uploadStarted = false;     // a start message came, and no end since
-    bool awaitingResend = false;    // the last data packet was answered FE
-    bool uploadComplete = false;
-    juce::StringArray violations, lineDamage;
-    int lateAckDelayMs = 150;
-    int packetsAccepted = 0, packetsReceived = 0;
-    std::map<int, int> rejections;
-    std::map<int, AckFault> ackFaults;
-    int unplugAfter = -1;
-
-    std::unique_ptr<Worker> worker;
+    std::unique_ptr<TimedWorker> worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedZelphoran)
 };

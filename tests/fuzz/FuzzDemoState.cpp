@@ -1,19 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The demo instrument's state file, as `zelphoran --demo` reads it at start
-// (DemoDesk::readState).
+// The simulated instrument's state file, as `zelphoran --demo` and
+// zelphoran-instrument --state read it at start (InstrumentState::read).
 //
 // Promises: what it takes from any text is only the nine settings with values they
 // take, a firmware version of four numbers 0 to 255 that stand in the file as such,
 // and the loader flag; text that is no JSON object gives nothing at all.
 
 #include "FuzzCheck.h"
-#include "cli/DemoDesk.h"
+#include "sim/InstrumentState.h"
 #include "protocol/SettingTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const auto text = juce::String::fromUTF8 ((const char*) data, (int) size);
-    const auto state = DemoDesk::readState (text);
+    const auto state = InstrumentState::read (text);
 
     for (auto& [command, value] : state.settings)
     {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The same text read again says the same.
-    const auto again = DemoDesk::readState (text);
+    const auto again = InstrumentState::read (text);
     FUZZ_CHECK (again.settings == state.settings && again.hasFirmware == state.hasFirmware
                 && again.inLoader == state.inLoader && std::equal (state.firmware, state.firmware + 4, again.firmware));
     return 0;

@@ -125,6 +125,19 @@ TEST_F (ToolProcess, RestoreReadsTheStandardInput)
     EXPECT_TRUE (out.contains ("status=0") && out.trim().endsWith ("legato=on")) << out;
 }
 
+TEST_F (ToolProcess, BackupPipedIntoRestoreOfTheSameDemoEnds)
+{
+    // restore - starts first, backup - a moment later; a third run changes legato once
+    // backup has ended, and the pipe closes after it (":" keeps the group's shell, and
+    // so the pipe, until then). The demo's instrument is one run's at a time: restore
+    // reads its whole input before it takes it, and then puts back what backup read.
+    // The time limit ends the test if the runs wait for each other.
+    const auto out = shell ("$Z --demo set legato=on > /dev/null; "
+                            "{ sleep 1; $Z --demo backup -; $Z --demo set legato=off > /dev/null; :; } "
+                            "| timeout -s KILL 20 $Z --demo restore - > /dev/null; echo status=$?; $Z --demo get legato");
+    EXPECT_TRUE (out.contains ("status=0") && out.trim().endsWith ("legato=on")) << out;
+}
+
 TEST_F (ToolProcess, FailedWritesToTheStandardOutputAreErrors)
 {
     const auto out = shell ("$Z --demo get > /dev/full 2> err.txt; echo status=$?; cat err.txt");

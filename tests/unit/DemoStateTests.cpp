@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The demo instrument's state file as `zelphoran --demo` reads it.
+// The simulated instrument's state file, as `zelphoran --demo` and zelphoran-instrument read it.
 
 #include "cli/DemoDesk.h"
 #include "cli/DemoStateLock.h"
+#include "sim/InstrumentState.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,12 @@ TEST (DemoState, OnlyWholeKnownInRangeValuesAndAVersionOfFourBytesAreTaken)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.text);
-        const auto state = DemoDesk::readState (c.text);
+        const auto state = InstrumentState::read (c.text);
         EXPECT_EQ (state.settings, c.settings);
         EXPECT_EQ (state.hasFirmware, c.hasFirmware);
         EXPECT_EQ (state.inLoader, c.inLoader);
     }
-    const auto state = DemoDesk::readState (R"({"firmware": "1.0.255.9"})");
+    const auto state = InstrumentState::read (R"({"firmware": "1.0.255.9"})");
     EXPECT_EQ (juce::String (state.firmware[0]) + "." + juce::String (state.firmware[2]) + "." + juce::String (state.firmware[3]), "1.255.9");
 }
 

@@ -144,6 +144,47 @@ TEST (SimulatedInstrument, StoresSetFramesAndAnswersGetsWithTheSetCommandAndTheC
     EXPECT_EQ (rig.instrument.getReceived().size(), 2u);
 }
 
+TEST (SimulatedInstrument, ItsCallbacksRunWithItsLockLetGo)
+{
+    // Each callback waits for another thread that asks the instrument something: were
+    // the callback called under the instrument's lock, that thread would wait for it
+    // until the callback gave up.
+    Rig rig;
+    auto& instrument = rig.instrument;
+    std::thread asker;
+    juce::WaitableEvent answered;
+    std::atomic<bool> answeredInTime { false };
+    const auto askFromAnotherThread = [&] (SimulatedZelphoran::Setting, unsigned char)
+    {
+        asker = std::thread ([&] { instrument.getSetting (SimulatedZelphoran::legato); answered.signal(); });
+        answeredInTime = answered.wait (2000);
+    };
+    instrument.onSettingChanged = askFromAnotherThread;
+    instrument.onSettingRead = askFromAnotherThread;
+
+    unsigned char on = 1;
+    const struct
+    {
+        const char* what;
+        SysexBuilder frame;
+    } cases[] = {
+        { "set", SysexBuilder (SettingCommand::legato, &on, 1, 0x01, false) },
+        { "get", SysexBuilder ((unsigned char) (SettingCommand::legato + 1), nullptr, 0, 0x01, false) },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        answeredInTime = false;
+        answered.reset();
+        rig.send (c.frame);
+        EXPECT_TRUE (instrument.waitUntilMessagesTaken (5000));
+        ASSERT_TRUE (asker.joinable());
+        asker.join();
+        EXPECT_TRUE (answeredInTime);
+    }
+    EXPECT_EQ (instrument.getSetting (SimulatedZelphoran::legato), 1);
+}
+
 TEST (SimulatedInstrument, DropsAnswersWhenToldAndSendsActiveSensingOnItsPeriod)
 {
     Rig rig;
