@@ -62,7 +62,8 @@ int Tool::restore (const juce::StringArray& arguments)
     const auto name = path == "-" ? juce::String ("the standard input") : path;
     juce::MemoryBlock data;
     juce::String error;
-    if (! readWholeFile (path, data, error))
+    // A settings file is small; anything much larger is not one.
+    if (! readWholeFile (path, data, error, (size_t) 1 << 20, "too large for a settings file"))
         return bad ("cannot read " + name + ": " + error);
 
     // Every frame is checked before anything is sent.

@@ -258,12 +258,8 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
         {
             case CryptedFile::Problem::none: break;
             case CryptedFile::Problem::unreadable:
-            {
-                juce::MemoryBlock ignored;
-                juce::String reason;
-                readWholeFile (file.getFullPathName(), ignored, reason);
-                return bad ("cannot read " + shownName + (reason.isNotEmpty() ? ": " + reason : juce::String()));
-            }
+                return bad ("cannot read " + shownName
+                            + (container.getReadError().isNotEmpty() ? ": " + container.getReadError() : juce::String()));
             case CryptedFile::Problem::tooLarge:
                 return bad (shownName + " is too large to be a firmware file");
             case CryptedFile::Problem::notFirmware:
