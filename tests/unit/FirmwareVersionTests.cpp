@@ -6,12 +6,21 @@
 
 #include <gtest/gtest.h>
 
+namespace
+{
+/** What was read, as text; "none" when nothing was. */
+std::string shown (const std::optional<FirmwareVersion>& version)
+{
+    return version ? version->toText().toStdString() : "none";
+}
+} // namespace
+
 TEST (FirmwareVersion, TextIsFourPartsOfZeroTo255AndIsWrittenWithoutLeadingZeros)
 {
     const struct
     {
         const char* text;
-        const char* written;   // nullptr: no version
+        const char* written;   // "none": no version
     } cases[] = {
         { "1.0.2.1", "1.0.2.1" },
         { "255.0.10.7", "255.0.10.7" },
@@ -19,36 +28,30 @@ TEST (FirmwareVersion, TextIsFourPartsOfZeroTo255AndIsWrittenWithoutLeadingZeros
         { "001.0.02.1", "1.0.2.1" },
         { "127.128.254.255", "127.128.254.255" },
         // Out of a byte's range.
-        { "1.0.256.1", nullptr },
-        { "1.0.300.1", nullptr },
-        { "1.0.0001.1", nullptr },
-        { "99999999999.0.0.0", nullptr },
+        { "1.0.256.1", "none" },
+        { "1.0.300.1", "none" },
+        { "1.0.0001.1", "none" },
+        { "99999999999.0.0.0", "none" },
         // Malformed.
-        { "", nullptr },
-        { "1.0..1", nullptr },
-        { "1.0.2.1x", nullptr },
-        { "a.b.c.d", nullptr },
-        { "-1.0.2.1", nullptr },
-        { "+1.0.2.1", nullptr },
-        { " 1.0.2.1", nullptr },
-        { "1.0.2.1\n", nullptr },
-        { "1,0,2,1", nullptr },
+        { "", "none" },
+        { "1.0..1", "none" },
+        { "1.0.2.1x", "none" },
+        { "a.b.c.d", "none" },
+        { "-1.0.2.1", "none" },
+        { "+1.0.2.1", "none" },
+        { " 1.0.2.1", "none" },
+        { "1.0.2.1\n", "none" },
+        { "1,0,2,1", "none" },
         // Too few or too many parts.
-        { "1.0.2", nullptr },
-        { "1", nullptr },
-        { "1.0.2.1.0", nullptr },
-        { "1.0.2.1.", nullptr },
-        { ".1.0.2.1", nullptr },
+        { "1.0.2", "none" },
+        { "1", "none" },
+        { "1.0.2.1.0", "none" },
+        { "1.0.2.1.", "none" },
+        { ".1.0.2.1", "none" },
     };
     for (auto& c : cases)
     {
-        SCOPED_TRACE (c.text);
-        const auto version = FirmwareVersion::fromText (c.text);
-        ASSERT_EQ (version.has_value(), c.written != nullptr);
-        if (version)
-        {
-            EXPECT_EQ (version->toText(), c.written);
-        }
+        EXPECT_EQ (shown (FirmwareVersion::fromText (c.text)), c.written) << c.text;
     }
 }
 
@@ -63,25 +66,19 @@ TEST (FirmwareVersion, TheReplysBytesAndTheFileNameGiveTheSameVersion)
     const struct
     {
         const char* name;
-        const char* version;   // nullptr: none in the name
+        const char* version;   // "none": none in the name
     } names[] = {
         { "Zelphoran_Firmware_Release_V1.0.2.1.zfw", "1.0.2.1" },
         { "firmware_v1.1.0.0.zfw", "1.1.0.0" },
         { "old_V0.9.9.9_V1.0.3.7.zfw", "1.0.3.7" },
-        { "firmware.zfw", nullptr },
-        { "Zelphoran_Firmware_Release_V1.0.2.zfw", nullptr },
-        { "Zelphoran_Firmware_Release_V1.0.300.1.zfw", nullptr },
-        { "Zelphoran_Firmware_Release_V1.0.2.1", nullptr },   // the last part is taken for the extension
+        { "firmware.zfw", "none" },
+        { "Zelphoran_Firmware_Release_V1.0.2.zfw", "none" },
+        { "Zelphoran_Firmware_Release_V1.0.300.1.zfw", "none" },
+        { "Zelphoran_Firmware_Release_V1.0.2.1", "none" },   // the last part is taken for the extension
     };
     for (auto& n : names)
     {
-        SCOPED_TRACE (n.name);
-        const auto version = FirmwareVersion::fromFileName (n.name);
-        ASSERT_EQ (version.has_value(), n.version != nullptr);
-        if (version)
-        {
-            EXPECT_EQ (version->toText(), n.version);
-        }
+        EXPECT_EQ (shown (FirmwareVersion::fromFileName (n.name)), n.version) << n.name;
     }
 }
 
