@@ -46,6 +46,11 @@ public:
 private:
     void discardTemporary();
 
+    // The system's own steps of write (FileOutputPosix.cpp, FileOutputWindows.cpp).
+    bool writeEverything (const void* data, size_t size, juce::String& error);
+    bool flushAndClose (juce::String& error);   // what was written on the disk, and the file closed
+    bool moveIntoPlace (juce::String& error);   // the temporary file renamed over the target
+
     juce::String target, temporary;
     int fd = -1;
     bool standardOutput = false, replaceByRename = false;
@@ -53,5 +58,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (FileOutput)
 };
 
-/** Reads a whole file the person named ("-": the standard input); false with the reason. */
-bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error);
+/** Reads a whole file the person named ("-": the standard input); false with the
+    reason, or with the words tooLarge once it holds more than mostBytes. */
+bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error, size_t mostBytes,
+                    const juce::String& tooLarge);

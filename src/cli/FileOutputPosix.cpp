@@ -3,6 +3,7 @@
 // files replaced by a rename once whole.
 
 #include "FileOutput.h"
+#include "FileOutputSystem.h"
 
 #include <cerrno>
 #include <cstring>
@@ -12,11 +13,6 @@
 
 namespace
 {
-juce::String absolute (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
-}
-
 /** Follows symbolic links to what they finally name; the path itself when it is none. */
 bool followLinks (juce::String& path, juce::String& error)
 {
@@ -61,19 +57,12 @@ bool writeAll (int fd, const void* data, size_t size)
 }
 } // namespace
 
-bool FileOutput::makeFolder (const juce::File& folder, juce::String& error)
+bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& error)
 {
-    if (folder.isDirectory())
-        return true;
-
-    const auto parent = folder.getParentDirectory();
-    if (parent != folder && ! makeFolder (parent, error))
-        return false;
-
     if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && folder.isDirectory()))
         return true;
 
-    error = reason (errno);
+    error = FileOutput::reason (errno);
     return false;
 }
 
@@ -102,7 +91,7 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
         return true;
     }
 
-    target = absolute (path);
+    target = FileOutputSystem::absolute (path);
     if (! followLinks (target, error))
         return false;
 
@@ -162,85 +151,57 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
     return true;
 }
 
-bool FileOutput::write (const void* data, size_t size, juce::String& error)
+bool FileOutput::writeEverything (const void* data, size_t size, juce::String& error)
 {
-    if (fd < 0)
-    {
-        error = reason (EBADF);
-        return false;
-    }
-
-    if (! writeAll (fd, data, size))
-    {
-        error = reason (errno);
-        discardTemporary();
-        return false;
-    }
-
-    if (! replaceByRename)
+    if (writeAll (fd, data, size))
         return true;
+    error = reason (errno);
+    return false;
+}
 
-    // On the disk before the rename, so that a crash leaves the old file or the new one.
+bool FileOutput::flushAndClose (juce::String& error)
+{
     const bool synced = ::fsync (fd) == 0;
     const int syncError = errno;
     const bool closed = ::close (fd) == 0;
     const int closeError = errno;
     fd = -1;
-
-    if (! synced || ! closed)
-    {
-        error = reason (! synced ? syncError : closeError);
-        discardTemporary();
-        return false;
-    }
-
-    if (::rename (temporary.toRawUTF8(), target.toRawUTF8()) != 0)
-    {
-        error = reason (errno);
-        discardTemporary();
-        return false;
-    }
-    temporary.clear();
-    return true;
+    if (synced && closed)
+        return true;
+    error = reason (! synced ? syncError : closeError);
+    return false;
 }
 
-bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error)
+bool FileOutput::moveIntoPlace (juce::String& error)
 {
-    const bool standardInput = path == "-";
-    const int fd = standardInput ? STDIN_FILENO : ::open (absolute (path).toRawUTF8(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        error = FileOutput::reason (errno);
-        return false;
-    }
+    if (::rename (temporary.toRawUTF8(), target.toRawUTF8()) == 0)
+        return true;
+    error = reason (errno);
+    return false;
+}
 
-    data.reset();
-    char buffer[65536];
-    bool ok = true;
+FileOutputSystem::ReadHandle FileOutputSystem::openToRead (const juce::String& path, juce::String& error)
+{
+    const int fd = path == "-" ? STDIN_FILENO : ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        error = FileOutput::reason (errno);
+    return fd < 0 ? noHandle : fd;
+}
+
+std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t size, juce::String& error)
+{
     for (;;)
     {
-        const auto got = ::read (fd, buffer, sizeof (buffer));
-        if (got == 0)
-            break;
+        const auto got = ::read ((int) handle, buffer, size);
+        if (got < 0 && errno == EINTR)
+            continue;
         if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
             error = FileOutput::reason (errno);
-            ok = false;
-            break;
-        }
-        // A settings file is small; anything much larger is not one.
-        if (data.getSize() + (size_t) got > (size_t) 1 << 20)
-        {
-            error = "too large for a settings file";
-            ok = false;
-            break;
-        }
-        data.append (buffer, (size_t) got);
+        return got;
     }
+}
 
-    if (! standardInput)
-        ::close (fd);
-    return ok;
+void FileOutputSystem::closeRead (ReadHandle handle)
+{
+    ::close ((int) handle);
 }

@@ -7,6 +7,7 @@
 // code page, and a folder "Synthés" must work.
 
 #include "FileOutput.h"
+#include "FileOutputSystem.h"
 
 #include "WindowsErrors.h"
 
@@ -16,11 +17,6 @@
 
 namespace
 {
-juce::String absolute (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
-}
-
 HANDLE toHandle (int fd)
 {
     return (HANDLE) (intptr_t) fd;
@@ -75,15 +71,8 @@ bool writeAll (HANDLE handle, const void* data, size_t size)
 }
 } // namespace
 
-bool FileOutput::makeFolder (const juce::File& folder, juce::String& error)
+bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& error)
 {
-    if (folder.isDirectory())
-        return true;
-
-    const auto parent = folder.getParentDirectory();
-    if (parent != folder && ! makeFolder (parent, error))
-        return false;
-
     if (CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), nullptr)
         || (GetLastError() == ERROR_ALREADY_EXISTS && folder.isDirectory()))
         return true;
@@ -123,7 +112,7 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
         return true;
     }
 
-    target = finalPath (absolute (path));
+    target = finalPath (FileOutputSystem::absolute (path));
     const auto attributes = GetFileAttributesW (target.toWideCharPointer());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
 
@@ -185,37 +174,28 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
     return true;
 }
 
-bool FileOutput::write (const void* data, size_t size, juce::String& error)
+bool FileOutput::writeEverything (const void* data, size_t size, juce::String& error)
 {
-    if (fd < 0)
-    {
-        error = reason (EBADF);
-        return false;
-    }
-
-    const auto handle = toHandle (fd);
-    if (! writeAll (handle, data, size))
-    {
-        error = WindowsErrors::reason (GetLastError());
-        discardTemporary();
-        return false;
-    }
-
-    if (! replaceByRename)
+    if (writeAll (toHandle (fd), data, size))
         return true;
+    error = WindowsErrors::reason (GetLastError());
+    return false;
+}
 
-    // On the disk before the replace, so that a crash leaves the old file or the new one.
+bool FileOutput::flushAndClose (juce::String& error)
+{
+    const auto handle = toHandle (fd);
     const bool flushed = FlushFileBuffers (handle) != 0;
     const auto flushError = GetLastError();
     CloseHandle (handle);
     fd = -1;
     if (! flushed)
-    {
         error = WindowsErrors::reason (flushError);
-        discardTemporary();
-        return false;
-    }
+    return flushed;
+}
 
+bool FileOutput::moveIntoPlace (juce::String& error)
+{
     const auto from = temporary.toWideCharPointer();
     const auto to = target.toWideCharPointer();
     const auto oldAttributes = GetFileAttributesW (to);
@@ -225,10 +205,8 @@ bool FileOutput::write (const void* data, size_t size, juce::String& error)
     if (! replaced)
     {
         error = WindowsErrors::reason (GetLastError());
-        discardTemporary();
         return false;
     }
-    temporary.clear();
 
     // ReplaceFileW keeps the old file's attributes on Windows; Wine's does not. Said
     // again, so that a hidden or archived file stays so wherever the tool runs.
@@ -237,49 +215,32 @@ bool FileOutput::write (const void* data, size_t size, juce::String& error)
     return true;
 }
 
-bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::String& error)
+FileOutputSystem::ReadHandle FileOutputSystem::openToRead (const juce::String& path, juce::String& error)
 {
-    const bool standardInput = path == "-";
-    auto handle = standardInput ? GetStdHandle (STD_INPUT_HANDLE)
-                                : CreateFileW (absolute (path).toWideCharPointer(), GENERIC_READ,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE || handle == nullptr)
-    {
-        error = WindowsErrors::reason (GetLastError());
-        return false;
-    }
+    const auto handle = path == "-" ? GetStdHandle (STD_INPUT_HANDLE)
+                                    : CreateFileW (path.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
+        return (ReadHandle) handle;
+    error = WindowsErrors::reason (GetLastError());
+    return noHandle;
+}
 
-    data.reset();
-    char buffer[65536];
-    bool ok = true;
-    for (;;)
-    {
-        DWORD got = 0;
-        if (! ReadFile (handle, buffer, sizeof (buffer), &got, nullptr))
-        {
-            // The writer of a pipe closing its end is the end of the data.
-            const auto failure = GetLastError();
-            if (failure != ERROR_BROKEN_PIPE)
-            {
-                error = WindowsErrors::reason (failure);
-                ok = false;
-            }
-            break;
-        }
-        if (got == 0)
-            break;
-        // A settings file is small; anything much larger is not one.
-        if (data.getSize() + (size_t) got > (size_t) 1 << 20)
-        {
-            error = "too large for a settings file";
-            ok = false;
-            break;
-        }
-        data.append (buffer, (size_t) got);
-    }
+std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t size, juce::String& error)
+{
+    DWORD got = 0;
+    if (ReadFile ((HANDLE) handle, buffer, (DWORD) size, &got, nullptr))
+        return got;
 
-    if (! standardInput)
-        CloseHandle (handle);
-    return ok;
+    // The writer of a pipe closing its end is the end of the data.
+    const auto failure = GetLastError();
+    if (failure == ERROR_BROKEN_PIPE)
+        return 0;
+    error = WindowsErrors::reason (failure);
+    return -1;
+}
+
+void FileOutputSystem::closeRead (ReadHandle handle)
+{
+    CloseHandle ((HANDLE) handle);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageDecoder.h"
 
+#include "protocol/FirmwareVersion.h"
 #include "protocol/WireFormat.h"
 #include "protocol/SettingTable.h"
 
@@ -22,9 +23,8 @@ juce::String describeSysex (const juce::uint8* d, int n)
         const int maker = d[5] == 0x00 ? 8 : 6;
         if (n >= maker + 9)
         {
-            const auto* v = d + maker + 4;
             return "identity reply: family " + hex (d + maker, 2) + ", member " + hex (d + maker + 2, 2) + ", version "
-                 + juce::String (v[0]) + "." + juce::String (v[1]) + "." + juce::String (v[2]) + "." + juce::String (v[3]);
+                 + FirmwareVersion::fromBytes (d + maker + 4).toText();
         }
     }
 

@@ -126,7 +126,4 @@ namespace ZelphoranTool
 
     /** The nine settings, in the editor's read order. */
     std::vector<const SettingInfo*> allSettings();
-
-    /** The version in a firmware file's name ("..._V1.0.2.1.zfw"); empty when it has none. */
-    juce::String versionInFileName (const juce::String& name);
 }

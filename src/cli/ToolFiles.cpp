@@ -59,7 +59,9 @@ int Tool::backup (const juce::StringArray& arguments)
 void Tool::readRestoreInput (const juce::StringArray& arguments)
 {
     restoreInput.read = true;
-    restoreInput.ok = readWholeFile (arguments[0], restoreInput.data, restoreInput.error);
+    // A settings file is small; anything much larger is not one.
+    restoreInput.ok = readWholeFile (arguments[0], restoreInput.data, restoreInput.error, (size_t) 1 << 20,
+                                     "too large for a settings file");
 }
 
 int Tool::restore (const juce::StringArray& arguments)

@@ -9,39 +9,16 @@
 #include "firmware/FirmwareLocation.h"
 #include "firmware/SettingsBackup.h"
 #include "firmware/SettingsKeepingUpdate.h"
+#include "protocol/FirmwareVersion.h"
 
 namespace
 {
 /** How long the tool waits for the instrument to come back running its new firmware. */
 constexpr int restartWaitMs = 120000;
-
-/** -1, 0 or 1 as version a is older than, the same as, or newer than b. */
-int compareVersions (const juce::String& a, const juce::String& b)
-{
-    const auto x = juce::StringArray::fromTokens (a, ".", {}), y = juce::StringArray::fromTokens (b, ".", {});
-    for (int i = 0; i < 4; ++i)
-        if (x[i].getIntValue() != y[i].getIntValue())
-            return x[i].getIntValue() < y[i].getIntValue() ? -1 : 1;
-    return 0;
-}
 } // namespace
 
 namespace ZelphoranTool
 {
-/** The version in a firmware file's name ("..._V1.0.2.1.zfw"); empty when it has none. */
-juce::String versionInFileName (const juce::String& name)
-{
-    const auto stem = name.upToLastOccurrenceOf (".", false, false);
-    const auto tail = stem.fromLastOccurrenceOf ("_V", false, true);
-    const auto parts = juce::StringArray::fromTokens (tail, ".", {});
-    if (tail == stem || parts.size() != 4)
-        return {};
-    for (auto& p : parts)
-        if (p.isEmpty() || ! p.containsOnly ("0123456789"))
-            return {};
-    return tail;
-}
-
 /** The update that keeps the settings on a terminal: the versions on one line and a
     question before anything is sent, a line for each step, the wait for the restart,
     and the settings that the new firmware changed put back without a question and
@@ -51,7 +28,7 @@ class Tool::UpdateFront final : public SettingsKeepingUpdate::Front
 public:
     UpdateFront (Tool& t, Session& s, const juce::File& f, const juce::String& name, juce::int64 bytes, juce::var& r)
         : tool (t), context (t.context), session (s), file (f), shownName (name),
-          fileVersion (versionInFileName (f.getFileName())), payloadBytes (bytes), result (r)
+          fileVersion (FirmwareVersion::fromFileName (f.getFileName())), payloadBytes (bytes), result (r)
     {
     }
 
@@ -62,13 +39,12 @@ public:
         // What is about to happen, on one line, before anything is sent.
         const auto& found = session.found;
         const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.versionText();
-        const auto to = fileVersion.isNotEmpty() ? fileVersion : juce::String ("the file's firmware");
+        const auto to = fileVersion ? fileVersion->toText() : juce::String ("the file's firmware");
         context.out ("Zelphoran on \"" + found.outputName + "\": firmware " + from + " -> " + to + " (" + shownName + ")\n");
 
-        if (! found.inLoader && fileVersion.isNotEmpty() && compareVersions (fileVersion, found.versionText()) <= 0
-            && ! tool.options.force)
+        if (! found.inLoader && fileVersion && *fileVersion <= found.version && ! tool.options.force)
             return stop (tool.bad ("the Zelphoran already runs firmware " + found.versionText() + ", and the file holds "
-                                   + (compareVersions (fileVersion, found.versionText()) == 0 ? "the same" : "an older one")
+                                   + (*fileVersion == found.version ? "the same" : "an older one")
                                    + ": add --force to install it all the same"));
 
         if (tool.options.yes)
@@ -171,8 +147,9 @@ public:
         const auto version = session.found.versionText();
         document->setProperty ("firmware", version);
         context.out ("The Zelphoran runs firmware " + version + ".\n");
-        if (fileVersion.isNotEmpty() && version != fileVersion)
-            context.err ("zelphoran: the Zelphoran reports firmware " + version + ", not the file's " + fileVersion + "\n");
+        if (fileVersion && session.found.version != *fileVersion)
+            context.err ("zelphoran: the Zelphoran reports firmware " + version + ", not the file's " + fileVersion->toText()
+                         + "\n");
         return true;
     }
 
@@ -215,7 +192,8 @@ private:
     Context& context;
     Session& session;
     const juce::File file;
-    const juce::String shownName, fileVersion;
+    const juce::String shownName;
+    const std::optional<FirmwareVersion> fileVersion;
     const juce::int64 payloadBytes;
     juce::var& result;
     juce::File savedFile;
@@ -280,12 +258,8 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
         {
             case CryptedFile::Problem::none: break;
             case CryptedFile::Problem::unreadable:
-            {
-                juce::MemoryBlock ignored;
-                juce::String reason;
-                readWholeFile (file.getFullPathName(), ignored, reason);
-                return bad ("cannot read " + shownName + (reason.isNotEmpty() ? ": " + reason : juce::String()));
-            }
+                return bad ("cannot read " + shownName
+                            + (container.getReadError().isNotEmpty() ? ": " + container.getReadError() : juce::String()));
             case CryptedFile::Problem::tooLarge:
                 return bad (shownName + " is too large to be a firmware file");
             case CryptedFile::Problem::notFirmware:

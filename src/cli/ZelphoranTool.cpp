@@ -7,6 +7,7 @@
 #include "ToolHelp.h"
 #include "ToolJson.h"
 #include "firmware/FirmwareLocation.h"
+#include "protocol/FirmwareVersion.h"
 #include "protocol/HWDetector.h"
 
 #include <cerrno>
@@ -106,7 +107,8 @@ juce::String ZelphoranTool::programVersion()
 
 juce::String ZelphoranTool::shippedFirmwareVersion()
 {
-    return versionInFileName (firmwareFileName);
+    const auto version = FirmwareVersion::fromFileName (firmwareFileName);
+    return version ? version->toText() : juce::String();
 }
 
 int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)

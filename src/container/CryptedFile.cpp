@@ -56,6 +56,7 @@ void CryptedFile::open()
     juce::FileInputStream in (mFile);
     if (! in.openedOk())
     {
+        mReadError = in.getStatus().getErrorMessage().trim().trimCharactersAtEnd (".");
         fail (Problem::unreadable, "Loading error", "Unable to open the data file.");
         return;
     }

@@ -34,6 +34,10 @@ public:
 
     Problem getProblem() const noexcept { return mProblem; }
 
+    /** The system's words for why the file could not be opened ("Permission denied"),
+        when that was the problem; empty otherwise. */
+    const juce::String& getReadError() const noexcept { return mReadError; }
+
     /** The payload as a stream, or nullptr when no file was accepted. Every call
         returns the same stream, where the last reader left it; it belongs to the
         container. */
@@ -54,6 +58,7 @@ private:
     juce::HeapBlock<char> mKey;
     int mKeyLength = 0;
     Problem mProblem = Problem::none;
+    juce::String mReadError;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CryptedFile)
 };

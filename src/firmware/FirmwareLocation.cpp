@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FirmwareLocation.h"
 
+#include "platform/RememberedText.h"
 #include "platform/SystemFolders.h"
 
 const char* const FirmwareLocation::fileName = ZELPHORAN_FIRMWARE_FILE;
@@ -58,7 +59,7 @@ juce::File FirmwareLocation::stateFolder()
 
 juce::File FirmwareLocation::rememberedFile()
 {
-    const auto path = stateFolder().getChildFile (rememberedName).loadFileAsString().trim();
+    const auto path = RememberedText::read (rememberedName);
     if (! juce::File::isAbsolutePath (path))
         return {};
 
@@ -68,7 +69,5 @@ juce::File FirmwareLocation::rememberedFile()
 
 bool FirmwareLocation::remember (const juce::File& file)
 {
-    const auto folder = stateFolder();
-    return folder.createDirectory().wasOk()
-        && folder.getChildFile (rememberedName).replaceWithText (file.getFullPathName() + "\n");
+    return RememberedText::write (rememberedName, file.getFullPathName());
 }

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsBackup.h"
 
-#include "FirmwareLocation.h"
+#include "platform/SystemFolders.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/WireFormat.h"
 
 juce::File SettingsBackup::defaultFolder()
 {
-    return FirmwareLocation::stateFolder().getChildFile ("backups");
+    return SystemFolders::stateFolder().getChildFile ("backups");
 }
 
 juce::File SettingsBackup::save (const std::vector<unsigned char>& values, const juce::File& folder, juce::String& error)

@@ -44,6 +44,19 @@ void HWDetector::getSoftwareRev (unsigned char& rev1, unsigned char& rev2,
     rev4 = mSoftRev4;
 }
 
+FirmwareVersion HWDetector::firmwareVersion()
+{
+    return { mSoftRev1, mSoftRev2, mSoftRev3, mSoftRev4 };
+}
+
+void HWDetector::keepFirmwareVersion (const FirmwareVersion& version)
+{
+    mSoftRev1 = version[0];
+    mSoftRev2 = version[1];
+    mSoftRev3 = version[2];
+    mSoftRev4 = version[3];
+}
+
 void HWDetector::sendIdRequest (MidiOutputPort* output)
 {
     if (output == nullptr)

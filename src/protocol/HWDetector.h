@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FirmwareVersion.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
@@ -35,6 +36,12 @@ public:
     /** The four firmware version bytes of the last accepted reply. */
     static void getSoftwareRev (unsigned char& rev1, unsigned char& rev2,
                                 unsigned char& rev3, unsigned char& rev4);
+
+    /** The same four bytes as one version. */
+    static FirmwareVersion firmwareVersion();
+
+    /** Keeps the version of the instrument found, in mSoftRev1 to mSoftRev4. */
+    static void keepFirmwareVersion (const FirmwareVersion& version);
 
     /** The two diagnostic lines on the standard output ("Unable to open ...", "Device
         family member2 ..."): on unless a program that owns its output turns them off. */

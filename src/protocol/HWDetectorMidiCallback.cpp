@@ -27,10 +27,7 @@ void HWDetector::MidiCallback::handleIncomingMidiMessage (MidiInputPort* source,
 
     if (reply.kind == IdentityReply::Kind::match)
     {
-        mSoftRev1 = reply.version[0];
-        mSoftRev2 = reply.version[1];
-        mSoftRev3 = reply.version[2];
-        mSoftRev4 = reply.version[3];
+        keepFirmwareVersion (reply.version);
         mReplySource.store (source, std::memory_order_relaxed);
         mReplyDeviceId.store (reply.deviceId, std::memory_order_relaxed);
     }

@@ -59,7 +59,6 @@ IdentityReply IdentityReply::read (const juce::uint8* data, int size, unsigned c
 
     reply.kind = Kind::match;
     reply.deviceId = data[2];
-    for (int i = 0; i < 4; ++i)
-        reply.version[i] = data[12 + i];
+    reply.version = FirmwareVersion::fromBytes (data + 12);
     return reply;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FirmwareVersion.h"
+
 #include <juce_core/juce_core.h>
 
 /**
@@ -22,7 +24,7 @@ struct IdentityReply
 
     Kind kind = Kind::notAReply;
     unsigned char deviceId = 0;
-    unsigned char version[4] {};
+    FirmwareVersion version;
     /** Byte 11 (the second member byte), when the reply reaches it; -1 otherwise. */
     int memberByte2 = -1;
 

@@ -16,12 +16,6 @@ constexpr int pairingLookMs = 150;
 constexpr int pollMs = 5;
 } // namespace
 
-juce::String QuickSearch::Found::versionText() const
-{
-    return juce::String (version[0]) + "." + juce::String (version[1]) + "." + juce::String (version[2]) + "."
-           + juce::String (version[3]);
-}
-
 QuickSearch::QuickSearch (Options o) : options (std::move (o)) {}
 
 QuickSearch::~QuickSearch() { closeInputs(); }
@@ -64,7 +58,7 @@ void QuickSearch::handleIncomingMidiMessage (MidiInputPort* source, const juce::
     if (reply.kind != IdentityReply::Kind::match)
         return;
 
-    std::copy (std::begin (reply.version), std::end (reply.version), std::begin (answer.version));
+    answer.version = reply.version;
     {
         const juce::ScopedLock sl (lock);
         answers.push_back (answer);
@@ -158,7 +152,7 @@ std::vector<QuickSearch::Found> QuickSearch::run (const std::function<bool()>& s
             continue;
         f.outputName = outputNames[f.outputIndex];
         f.inLoader = answer.inLoader;
-        std::copy (std::begin (answer.version), std::end (answer.version), std::begin (f.version));
+        f.version = answer.version;
 
         // The same instrument answering twice (a second request, an echo) counts once.
         const bool seen = std::any_of (found.begin(), found.end(),
@@ -215,9 +209,6 @@ bool QuickSearch::open (const Found& found, MidiInputPortCallback* callback, std
     HWDetector::mFound = true;
     HWDetector::mFoundIn = found.inputIndex;
     HWDetector::mFoundOut = found.outputIndex;
-    HWDetector::mSoftRev1 = found.version[0];
-    HWDetector::mSoftRev2 = found.version[1];
-    HWDetector::mSoftRev3 = found.version[2];
-    HWDetector::mSoftRev4 = found.version[3];
+    HWDetector::keepFirmwareVersion (found.version);
     return HWDetector::openFoundPorts (found.inputName, found.outputName, callback, input, output);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FirmwareVersion.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
@@ -44,9 +45,9 @@ public:
         juce::String inputName, outputName;
         int inputIndex = -1, outputIndex = -1;
         bool inLoader = false;
-        unsigned char version[4] {};
+        FirmwareVersion version;
 
-        juce::String versionText() const;
+        juce::String versionText() const { return version.toText(); }
     };
 
     explicit QuickSearch (Options options);
@@ -73,7 +74,7 @@ private:
     {
         MidiInputPort* source = nullptr;
         bool inLoader = false;
-        unsigned char version[4] {};
+        FirmwareVersion version;
     };
 
     void handleIncomingMidiMessage (MidiInputPort* source, const juce::MidiMessage& message) override;

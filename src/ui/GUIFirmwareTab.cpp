@@ -6,6 +6,7 @@
 #include "GUIWebLink.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/FirmwareVersion.h"
 
 const char* const GUIFirmwareTab::updatePanel_backGround_png = ZelphoranArt::updatePanel_backGround_jpg;
 const int GUIFirmwareTab::updatePanel_backGround_pngSize = ZelphoranArt::updatePanel_backGround_jpgSize;
@@ -79,9 +80,7 @@ void GUIFirmwareTab::resized()
 
 void GUIFirmwareTab::SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
 {
-    const juce::String version = juce::String ((int) a) + "." + juce::String ((int) b) + "."
-                                 + juce::String ((int) c) + "." + juce::String ((int) d);
-    mVersionLabel->setText (version, juce::dontSendNotification);
+    mVersionLabel->setText (FirmwareVersion (a, b, c, d).toText(), juce::dontSendNotification);
 }
 
 void GUIFirmwareTab::registerListener (juce::ActionListener* listener)

@@ -96,15 +96,20 @@ TEST_F (ToolProcess, AFileThatCannotBeWrittenOrReadIsNamedWithTheSystemsReason)
 {
     file ("locked").createDirectory();
     ::chmod (file ("locked").getFullPathName().toRawUTF8(), 0555);
+    file ("private.zfw").replaceWithText ("firmware");
+    ::chmod (file ("private.zfw").getFullPathName().toRawUTF8(), 0);
     const struct
     {
         juce::String script, reason;
         int status;
     } cases[] = {
         { unprivileged ("$Z --demo backup locked/mine.syx"), "cannot write locked/mine.syx: Permission denied", 1 },
+        { unprivileged ("$Z --demo update --yes private.zfw"), "cannot read private.zfw: Permission denied", 2 },
         { "$Z --demo backup missing/mine.syx", "cannot write missing/mine.syx: No such file or directory", 1 },
         { "$Z --demo backup /dev/full", "cannot write /dev/full: No space left on device", 1 },
         { "$Z --demo restore missing.syx", "cannot read missing.syx: No such file or directory", 2 },
+        { "head -c 1048577 /dev/zero > large.syx; $Z --demo restore large.syx",
+          "cannot read large.syx: too large for a settings file", 2 },
     };
 
     for (auto& c : cases)

@@ -4,6 +4,7 @@
 
 #include "ScopedEnvironment.h"
 #include "firmware/FirmwareLocation.h"
+#include "platform/SystemFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST (FirmwareLocation, AChosenFileIsRememberedWhileItExists)
     ScopedEnvironment env;
     env.set ("XDG_STATE_HOME", scratch.folder.getChildFile ("state").getFullPathName().toRawUTF8());
 
-    EXPECT_EQ (FirmwareLocation::stateFolder(), scratch.folder.getChildFile ("state/zelphoran"));
+    EXPECT_EQ (SystemFolders::stateFolder(), scratch.folder.getChildFile ("state/zelphoran"));
     EXPECT_EQ (FirmwareLocation::rememberedFile(), juce::File());
 
     const auto chosen = scratch.folder.getChildFile ("Downloads/new firmware.zfw");
@@ -115,5 +116,5 @@ TEST (FirmwareLocation, AChosenFileIsRememberedWhileItExists)
 
     // Without XDG_STATE_HOME, under the home folder.
     env.set ("XDG_STATE_HOME", nullptr);
-    EXPECT_EQ (FirmwareLocation::stateFolder(), home().getChildFile (".local/state/zelphoran"));
+    EXPECT_EQ (SystemFolders::stateFolder(), home().getChildFile (".local/state/zelphoran"));
 }

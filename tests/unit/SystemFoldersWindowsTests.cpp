@@ -6,6 +6,7 @@
 #include "ScopedEnvironment.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/SettingsBackup.h"
+#include "platform/SystemFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ TEST (SystemFoldersWindows, FirmwareFolderOrderAndStateFollowTheEnvironment)
 
     const juce::Array<juce::File> expected { program, local.getChildFile ("Zelphoran"), common.getChildFile ("Zelphoran") };
     EXPECT_EQ (FirmwareLocation::searchFolders (program), expected);
-    EXPECT_EQ (FirmwareLocation::stateFolder(), local.getChildFile ("Zelphoran"));
+    EXPECT_EQ (SystemFolders::stateFolder(), local.getChildFile ("Zelphoran"));
 
     // The file in the shared data folder is found, and a copy in the user's own wins.
     const auto shared = common.getChildFile ("Zelphoran").getChildFile (FirmwareLocation::fileName);
