@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstrumentChoice.h"
 
-#include "firmware/FirmwareLocation.h"
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
+#include "platform/RememberedText.h"
 #include "protocol/HWDetector.h"
 
 namespace
@@ -18,23 +18,21 @@ const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<
         return found.front();
 
     // The port chosen last time, if it is among them.
-    const auto remembered = FirmwareLocation::stateFolder().getChildFile (rememberedPortFile).loadFileAsString().trim();
+    const auto remembered = RememberedText::read (rememberedPortFile);
     for (auto* f : found)
         if (! askAgain && remembered.isNotEmpty() && f->outputName == remembered)
             return f;
 
     juce::StringArray items;
     for (auto* f : found)
-        items.add (f->outputName + " (firmware " + f->versionText() + ")");
+        items.add (f->outputName + " (firmware " + f->version.toText() + ")");
 
     const int chosen = DesktopServices::current().chooseFromList (
         "Choose the instrument", "More than one Zelphoran answered. Which one do you want to edit?", items);
     if (! juce::isPositiveAndBelow (chosen, (int) found.size()))
         return nullptr;
 
-    const auto folder = FirmwareLocation::stateFolder();
-    if (folder.createDirectory().wasOk())
-        folder.getChildFile (rememberedPortFile).replaceWithText (found[(size_t) chosen]->outputName + "\n");
+    RememberedText::write (rememberedPortFile, found[(size_t) chosen]->outputName);
     return found[(size_t) chosen];
 }
 
@@ -49,7 +47,7 @@ void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, 
     QuickSearch::Found first;
     first.inputName = midiIn->getName();
     first.outputName = midiOut->getName();
-    HWDetector::getSoftwareRev (first.version[0], first.version[1], first.version[2], first.version[3]);
+    first.version = HWDetector::firmwareVersion();
 
     QuickSearch::Options options;
     options.timeoutMs = 300;
@@ -84,8 +82,5 @@ void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, 
 
 void InstrumentChoice::takeVersion (const QuickSearch::Found& chosen)
 {
-    HWDetector::mSoftRev1 = chosen.version[0];
-    HWDetector::mSoftRev2 = chosen.version[1];
-    HWDetector::mSoftRev3 = chosen.version[2];
-    HWDetector::mSoftRev4 = chosen.version[3];
+    HWDetector::keepFirmwareVersion (chosen.version);
 }

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFileChooser.h"
 
-#include "firmware/FirmwareLocation.h"
 #include "platform/DesktopServices.h"
+#include "platform/RememberedText.h"
 
 namespace
 {
@@ -11,15 +11,13 @@ const char* const patterns = "*.syx";
 
 void remember (const juce::File& chosen)
 {
-    const auto folder = FirmwareLocation::stateFolder();
-    if (folder.createDirectory().wasOk())
-        folder.getChildFile (rememberedName).replaceWithText (chosen.getParentDirectory().getFullPathName() + "\n");
+    RememberedText::write (rememberedName, chosen.getParentDirectory().getFullPathName());
 }
 } // namespace
 
 juce::File SettingsFileChooser::lastFolder()
 {
-    const auto remembered = FirmwareLocation::stateFolder().getChildFile (rememberedName).loadFileAsString().trim();
+    const auto remembered = RememberedText::read (rememberedName);
     if (juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
         return juce::File (remembered);
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);

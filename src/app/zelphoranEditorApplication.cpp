@@ -354,9 +354,10 @@ bool zelphoranEditorApplication::offerToFinishUpdate()
     return true;
 }
 
-bool zelphoranEditorApplication::isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char)
+bool zelphoranEditorApplication::isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
 {
-    return a == 0 || (a == 1 && b == 0 && c == 0);
+    // Every version before 1.0.1.0 asks for the update.
+    return FirmwareVersion (a, b, c, d) < FirmwareVersion (1, 0, 1, 0);
 }
 
 void zelphoranEditorApplication::setFirmwareFileForTesting (const juce::File& file)

@@ -2,7 +2,7 @@
 #include "DemoDesk.h"
 
 #include "FileOutput.h"
-#include "firmware/FirmwareLocation.h"
+#include "platform/SystemFolders.h"
 #include "sim/InstrumentState.h"
 
 namespace
@@ -54,7 +54,7 @@ bool DemoDesk::finish (juce::String& error)
 
 juce::File DemoDesk::defaultStateFile()
 {
-    return FirmwareLocation::stateFolder().getChildFile ("demo-instrument.json");
+    return SystemFolders::stateFolder().getChildFile ("demo-instrument.json");
 }
 
 void DemoDesk::load()

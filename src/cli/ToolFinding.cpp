@@ -80,7 +80,7 @@ int Tool::detect (const juce::StringArray&)
         o->setProperty ("output", f.outputName);
         // In its loader the instrument tells no firmware version worth showing.
         if (! f.inLoader)
-            o->setProperty ("firmware", f.versionText());
+            o->setProperty ("firmware", f.version.toText());
         o->setProperty ("mode", f.inLoader ? "loader" : "firmware");
         return o;
     };
@@ -115,7 +115,7 @@ int Tool::detect (const juce::StringArray&)
     {
         for (auto& f : found)
             context.out ("Zelphoran found\n  input:    " + f.inputName + "\n  output:   " + f.outputName
-                         + "\n  firmware: " + (f.inLoader ? juce::String ("(in its loader)") : f.versionText())
+                         + "\n  firmware: " + (f.inLoader ? juce::String ("(in its loader)") : f.version.toText())
                          + "\n  running:  "
                          + (f.inLoader ? "its firmware loader: an update was not finished, run `zelphoran update`"
                                        : "its firmware")

@@ -38,12 +38,12 @@ public:
     {
         // What is about to happen, on one line, before anything is sent.
         const auto& found = session.found;
-        const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.versionText();
+        const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.version.toText();
         const auto to = fileVersion ? fileVersion->toText() : juce::String ("the file's firmware");
         context.out ("Zelphoran on \"" + found.outputName + "\": firmware " + from + " -> " + to + " (" + shownName + ")\n");
 
         if (! found.inLoader && fileVersion && *fileVersion <= found.version && ! tool.options.force)
-            return stop (tool.bad ("the Zelphoran already runs firmware " + found.versionText() + ", and the file holds "
+            return stop (tool.bad ("the Zelphoran already runs firmware " + found.version.toText() + ", and the file holds "
                                    + (*fileVersion == found.version ? "the same" : "an older one")
                                    + ": add --force to install it all the same"));
 
@@ -144,7 +144,7 @@ public:
                                     "restarted, `zelphoran detect` shows its version"));
         }
 
-        const auto version = session.found.versionText();
+        const auto version = session.found.version.toText();
         document->setProperty ("firmware", version);
         context.out ("The Zelphoran runs firmware " + version + ".\n");
         if (fileVersion && session.found.version != *fileVersion)

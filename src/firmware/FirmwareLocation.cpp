@@ -52,11 +52,6 @@ juce::String FirmwareLocation::notFoundMessage (const juce::Array<juce::File>& f
     return "The firmware file \"" + juce::String (fileName) + "\" was not found in " + where + ".";
 }
 
-juce::File FirmwareLocation::stateFolder()
-{
-    return SystemFolders::stateFolder();
-}
-
 juce::File FirmwareLocation::rememberedFile()
 {
     const auto path = RememberedText::read (rememberedName);

@@ -29,11 +29,6 @@ namespace FirmwareLocation
         every folder looked in, as one sentence. */
     juce::String notFoundMessage (const juce::Array<juce::File>& folders);
 
-    /** The folder of the program's remembered state: $XDG_STATE_HOME/zelphoran
-        (by default ~/.local/state/zelphoran) on Linux, %LOCALAPPDATA%\Zelphoran on
-        Windows. */
-    juce::File stateFolder();
-
     /** A firmware file the user chose once, when none was found in the folders;
         a non-existent File when there is none or it has gone since. */
     juce::File rememberedFile();

@@ -46,8 +46,6 @@ public:
         int inputIndex = -1, outputIndex = -1;
         bool inLoader = false;
         FirmwareVersion version;
-
-        juce::String versionText() const { return version.toText(); }
     };
 
     explicit QuickSearch (Options options);

@@ -50,16 +50,9 @@ InstrumentState InstrumentState::read (const juce::String& text)
 
     // Each part a number from 0 to 255, as the instrument reports it: "1.0.300.1" is
     // no version, not 1.0.44.1.
-    const auto version = juce::StringArray::fromTokens (object->getProperty ("firmware").toString(), ".", {});
-    state.hasFirmware = version.size() == 4;
-    for (int i = 0; i < version.size() && state.hasFirmware; ++i)
-    {
-        const auto& part = version[i];
-        state.hasFirmware = part.isNotEmpty() && part.length() <= 3 && part.containsOnly ("0123456789") && part.getIntValue() <= 255;
-        state.firmware[i] = (unsigned char) part.getIntValue();
-    }
-    if (! state.hasFirmware)
-        std::fill (std::begin (state.firmware), std::end (state.firmware), 0);
+    const auto version = FirmwareVersion::fromText (object->getProperty ("firmware").toString());
+    state.hasFirmware = version.has_value();
+    state.firmware = version.value_or (FirmwareVersion());
 
     state.inLoader = (bool) object->getProperty ("inLoader");
     return state;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "protocol/FirmwareVersion.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -20,7 +22,7 @@ struct InstrumentState
 {
     std::map<unsigned char, unsigned char> settings;   // by set command
     bool hasFirmware = false;
-    unsigned char firmware[4] {};
+    FirmwareVersion firmware;
     bool inLoader = false;
     /** Why the text is no state (empty when it is one). */
     juce::String problem;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatedZelphoran.h"
 
+#include "protocol/FirmwareVersion.h"
+
 // What it does with the messages, when, and its normal firmware's answers are in
 // SimulatedZelphoranFirmware.cpp; here are its switches and what a test reads of it.
 
@@ -46,8 +48,7 @@ void SimulatedZelphoran::setIdentityDeviceId (unsigned char id)
 juce::String SimulatedZelphoran::getFirmwareVersion() const
 {
     const juce::ScopedLock sl (lock);
-    return juce::String (version[0]) + "." + juce::String (version[1]) + "." + juce::String (version[2]) + "."
-         + juce::String (version[3]);
+    return FirmwareVersion::fromBytes (version).toText();
 }
 
 void SimulatedZelphoran::setFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)

@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // The same text read again says the same.
     const auto again = InstrumentState::read (text);
     FUZZ_CHECK (again.settings == state.settings && again.hasFirmware == state.hasFirmware
-                && again.inLoader == state.inLoader && std::equal (state.firmware, state.firmware + 4, again.firmware));
+                && again.inLoader == state.inLoader && state.firmware == again.firmware);
     return 0;
 }

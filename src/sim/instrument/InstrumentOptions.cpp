@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "InstrumentOptions.h"
 
+#include "protocol/FirmwareVersion.h"
+
 namespace ZelphoranInstrument
 {
 const char* const usage =
@@ -48,15 +50,15 @@ bool parse (const juce::StringArray& args, Options& o, juce::String& error)
             o.seq = args[++i];
         else if (a == "--firmware" && hasValue)
         {
-            const auto parts = juce::StringArray::fromTokens (args[++i], ".", {});
-            if (parts.size() != 4)
+            const auto text = args[++i];
+            if (juce::StringArray::fromTokens (text, ".", {}).size() != 4)
                 return (error = "--firmware takes A.B.C.D"), false;
+            // The instrument sends each part as a SysEx data byte.
+            const auto version = FirmwareVersion::fromText (text);
+            if (! version || ! version->fitsSysEx())
+                return (error = "--firmware takes four numbers from 0 to 127"), false;
             for (int k = 0; k < 4; ++k)
-            {
-                if (! parts[k].containsOnly ("0123456789") || parts[k].isEmpty() || parts[k].getIntValue() > 127)
-                    return (error = "--firmware takes four numbers from 0 to 127"), false;
-                o.version[k] = parts[k].getIntValue();
-            }
+                o.version[k] = (*version)[k];
         }
         else if (a == "--loader")
             o.loader = true;
