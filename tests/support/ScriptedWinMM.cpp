@@ -113,9 +113,11 @@ public:
             }
             if (! toPost.empty())
                 lastReports = toPost;
+            // Posted before the buffers can be seen taken: a test that sees them gone
+            // and then waits for the reports finds them queued.
+            for (auto& r : toPost)
+                owner.post (r);
         }
-        for (auto& r : toPost)
-            owner.post (r);
     }
 
     /** SysEx bytes into the queued buffers in order; what finds none is lost. */
@@ -229,12 +231,10 @@ int ScriptedWinMM::getOpenOutputs() const
 void ScriptedWinMM::receiveSysexBytes (int inputIndex, const std::vector<juce::uint8>& bytes)
 {
     std::vector<Report> toPost;
-    {
-        const juce::ScopedLock sl (lock);
-        for (auto& in : inDevices)
-            if (! in->closed && in->started && in->index == (juce::uint32) inputIndex)
-                in->takeSysexBytes (bytes.data(), bytes.size(), toPost);
-    }
+    const juce::ScopedLock sl (lock);
+    for (auto& in : inDevices)
+        if (! in->closed && in->started && in->index == (juce::uint32) inputIndex)
+            in->takeSysexBytes (bytes.data(), bytes.size(), toPost);
     for (auto& r : toPost)
         post (r);
 }

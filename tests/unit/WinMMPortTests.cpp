@@ -239,7 +239,8 @@ TEST_F (WinMMPorts, ASysexThatFindsEveryBufferFullIsToldCutNeverPassedOnWithAPie
     winmm.holdReports (true);
     send (fits);
     send (sysexOf (20));
-    ASSERT_TRUE (eventually ([&] { return winmm.getBuffersStillQueued() == WinMMInputPort::numBuffers - 9; }));
+    ASSERT_TRUE (eventually ([&] { return winmm.getBuffersStillQueued() == WinMMInputPort::numBuffers - 9; }))
+        << winmm.getBuffersStillQueued() << " buffers queued, " << heard.messages().size() << " messages heard";
     winmm.holdReports (false);
     ASSERT_TRUE (eventually ([&] { return heard.messages().size() == 2; }));
     EXPECT_EQ (heard.messages()[0], fits);
