@@ -304,12 +304,26 @@ TEST (VirtualMidiService, DeliversNothingToAStoppedPort)
 {
     VirtualMidiService service;
     auto id = service.plugIn ("Device", nullptr);
-    MidiRecorder recorder;
+    auto otherId = service.plugIn ("Other", nullptr);
+    MidiRecorder recorder, other;
     auto input = service.openInput (0, &recorder);
+    auto otherInput = service.openInput (1, &other);
     ASSERT_NE (input, nullptr);
+    ASSERT_NE (otherInput, nullptr);
+    otherInput->start();
+
+    // The service delivers from one queue in order: once a message sent afterwards to
+    // the other, started port has come, the one before has been dealt with.
+    int marks = 0;
+    const auto passed = [&]
+    {
+        service.sendToComputer (otherId, juce::MidiMessage (0x90, 100 + marks, 100));
+        const int mark = 100 + marks++;
+        return other.waitFor ([mark] (auto& m) { return m.isNoteOn() && m.getNoteNumber() == mark; }).has_value();
+    };
 
     service.sendToComputer (id, juce::MidiMessage (0x90, 60, 100));   // before start
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (passed());
     input->start();
     service.sendToComputer (id, juce::MidiMessage (0x90, 61, 100));
     auto note = recorder.waitFor ([] (auto& m) { return m.isNoteOn(); });
@@ -318,9 +332,10 @@ TEST (VirtualMidiService, DeliversNothingToAStoppedPort)
 
     input->stop();
     service.sendToComputer (id, juce::MidiMessage (0x90, 62, 100));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (passed());
     EXPECT_EQ (recorder.all().size(), 1u);
     input.reset();
+    otherInput.reset();
 }
 
 TEST (SimulatedInstrument, LoaderRecordsEveryBreachOfItsProtocolAndActsOnNone)
