@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tool.h"
 
-#include "MessageDecoder.h"
+#include "protocol/MessageDecoder.h"
 #include "protocol/WireFormat.h"
 
 namespace ZelphoranTool

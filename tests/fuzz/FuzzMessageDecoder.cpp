@@ -7,7 +7,7 @@
 // inside its object, where the address sanitizer cannot see) give the same line.
 
 #include "FuzzCheck.h"
-#include "cli/MessageDecoder.h"
+#include "protocol/MessageDecoder.h"
 
 #include <cstring>
 
