@@ -20,7 +20,7 @@ int Tool::monitor (const juce::StringArray&)
             lastActiveSense = juce::Time::getMillisecondCounter();
             return;
         }
-        context.out (MessageDecoder::describe (m) + "\n");
+        context.out (MessageDecoder::describe (m, MessageDecoder::Direction::in) + "\n");
     };
     session.onCutSysex = [&] (int bytesReceived)
     {
