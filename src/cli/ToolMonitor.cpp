@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tool.h"
 
-#include "MessageDecoder.h"
+#include "protocol/MessageDecoder.h"
 #include "protocol/WireFormat.h"
 
 namespace ZelphoranTool
@@ -20,7 +20,7 @@ int Tool::monitor (const juce::StringArray&)
             lastActiveSense = juce::Time::getMillisecondCounter();
             return;
         }
-        context.out (MessageDecoder::describe (m) + "\n");
+        context.out (MessageDecoder::describe (m, MessageDecoder::Direction::in) + "\n");
     };
     session.onCutSysex = [&] (int bytesReceived)
     {

@@ -94,7 +94,10 @@ write("fuzz_settings_file", "truncated", backup[:-1])
 # Message decoder: the messages `monitor` prints.
 for name, m in [("identity-request", [0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7]), ("identity-reply", reply()),
                 ("setting", frame(1, 0x11, [2])), ("request", frame(2, 0x12)), ("ack", ack(3, 0)),
-                ("note-on", [0x90, 0x3C, 0x64]), ("active-sensing", [0xFE]), ("other-sysex", [0xF0, 0x41, 0x10, 0xF7])]:
+                ("note-on", [0x90, 0x3C, 0x64]), ("active-sensing", [0xFE]), ("other-sysex", [0xF0, 0x41, 0x10, 0xF7]),
+                ("reboot", frame(0, 0x00)), ("start", frame(0, 0x01)), ("end", frame(9, 0x02)),
+                ("data", frame(1, 0x03, list(range(28)), packed=True)), ("ack-rejected", ack(4, 0xFE)),
+                ("ack-empty", frame(5, 0x04))]:
     write("fuzz_message_decoder", name, m)
 
 # Demo state files.
