@@ -358,6 +358,9 @@ protected:
     /** The window left, as the desktop tells it, and made active again after the focus settled. */
     void leaveAndComeBack (bool programInFront, bool boxOpen)
     {
+        // The window manager activates a new window by itself: that comes first, or it
+        // would come in the middle.
+        UiTest::pumpUntil ([this] { return window().isActiveWindow(); });
         window().programInFront = [programInFront] { return programInFront; };
         juce::Component box;
         if (boxOpen)
@@ -441,13 +444,13 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
             app->actionListenerCallback ("UNDO ");
             ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
             EXPECT_EQ (sim.getSetting (SimulatedZelphoran::lfoRetrig), 1);
-            EXPECT_EQ (shownWord (window(), lfo), "on");
+            EXPECT_EQ (shownWord (window(), lfo), juce::String ("on"));
         }
         else
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
             EXPECT_EQ (getRequests().size(), requests);
-            EXPECT_EQ (shownWord (window(), velocity), "linear");
+            EXPECT_EQ (shownWord (window(), velocity), juce::String ("linear"));
         }
         EXPECT_TRUE (desktop.boxes.empty());
         endRun();
@@ -559,4 +562,26 @@ TEST_F (ReadingAgain, AReadAgainThatGetsNoAnswerClosesTheConnectionAsAnyRead)
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Update error"));
     EXPECT_EQ (desktop.boxes[0].message, "Unable to communicate with Zelphoran. Closing connection !");
+}
+
+TEST_F (ReadingAgain, ASettingClickedWhileItsRequestWaitsKeepsTheClick)
+{
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::channelIn, 2);
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.setAnswerDelayMs (100);
+    const auto& channelIn = *SettingTable::bySetCommand (SimulatedZelphoran::channelIn);
+
+    // The receive channel's request is out, its answer (the old channel) on its way.
+    const auto requests = getRequests().size();
+    ActWhen click ([&] { return getRequests().size() == requests + 1; }, [&] { app->actionListenerCallback ("MIN  5"); });
+    app->actionListenerCallback ("READ ");
+
+    EXPECT_TRUE (click.done);
+    EXPECT_EQ (getRequests().size(), requests + 9);
+    ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::channelIn), 5);
+    EXPECT_EQ (shownWord (window(), channelIn), channelIn.wordFor (5));
+    EXPECT_TRUE (desktop.boxes.empty());
 }
