@@ -5,6 +5,8 @@
 #include "WindowEventPump.h"
 #include "WindowIdentity.h"
 
+#include <utility>
+
 namespace
 {
 juce::String applicationName()
