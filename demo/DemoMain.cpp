@@ -8,6 +8,7 @@
 #include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
 #include "platform/ProcessInfo.h"
+#include "protocol/SettingTable.h"
 #include "sim/SimulatedDesk.h"
 
 #include <algorithm>
@@ -35,7 +36,9 @@ void printUsage()
                  "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n"
                  "  --held-for S      another program (a music program) holds the instrument's MIDI\n"
                  "                    port for the first S seconds, as Windows lets one program at a\n"
-                 "                    time use a port\n");
+                 "                    time use a port\n"
+                 "  --panel-change-after S  S seconds after the start, someone at the instrument turns its\n"
+                 "                    velocity response to the next position on its own panel\n");
 }
 } // namespace
 
@@ -43,6 +46,7 @@ int main (int argc, char* argv[])
 {
     bool outdated = false, loader = false, unplugged = false, slow = false;
     int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1, heldForSeconds = -1;
+    int panelChangeAfterSeconds = -1;
     bool secondInstrument = false;
 
     for (int i = 1; i < argc; ++i)
@@ -57,6 +61,7 @@ int main (int argc, char* argv[])
         else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--second-instrument") secondInstrument = true;
         else if (arg == "--held-for" && i + 1 < argc) heldForSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--panel-change-after" && i + 1 < argc) panelChangeAfterSeconds = juce::String (argv[++i]).getIntValue();
         else
         {
             printUsage();
@@ -136,7 +141,7 @@ int main (int argc, char* argv[])
         {
             int atMs;
             std::function<void()> action;
-            const char* what;
+            juce::String what;
         };
         std::vector<Event> events;
         if (unplugAfterSeconds >= 0)
@@ -151,6 +156,19 @@ int main (int argc, char* argv[])
             events.push_back ({ powerCycleAfterSeconds * 1000, [&] { instrument->switchOff(); }, "switched off" });
             events.push_back ({ powerCycleAfterSeconds * 1000 + 2000, [&] { instrument->powerCycle(); }, "switched on" });
         }
+        if (panelChangeAfterSeconds >= 0)
+        {
+            // Stored on the instrument and nothing sent: the instrument does not tell the
+            // computer about its own panel.
+            const auto& setting = *SettingTable::bySetCommand (SimulatedZelphoran::velocityCurve);
+            const auto value = (unsigned char) ((instrument->getSetting (SimulatedZelphoran::velocityCurve) + 1)
+                                                % setting.words().size());
+            events.push_back ({ panelChangeAfterSeconds * 1000,
+                                [instrument, value] { instrument->setSetting (SimulatedZelphoran::velocityCurve, value); },
+                                juce::String::formatted ("setting %02X turned to %d on the instrument's own panel (",
+                                                         (unsigned) SimulatedZelphoran::velocityCurve, (int) value)
+                                    + setting.label + ": " + setting.wordFor (value) + ")" });
+        }
         std::stable_sort (events.begin(), events.end(), [] (const Event& a, const Event& b) { return a.atMs < b.atMs; });
 
         const auto start = juce::Time::getMillisecondCounter();
@@ -161,7 +179,7 @@ int main (int argc, char* argv[])
             if ((juce::int32) (due - now) > 0 && finished.wait ((int) (due - now)))
                 return;
             e.action();
-            std::printf ("Zelphoran: %s\n", e.what);
+            std::printf ("Zelphoran: %s\n", e.what.toRawUTF8());
             std::fflush (stdout);
         }
     });

@@ -32,6 +32,7 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
         { "LOAD ", true,  [] (App& app, const juce::String&) { app.mPanel->load(); } },
         { "UNDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (false); } },
         { "REDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (true); } },
+        { "READ ", true,  [] (App& app, const juce::String&) { app.readAgain(); } },
         { "",      false, [] (App& app, const juce::String& m) { app.changeSetting (m); } },
     };
 
@@ -56,6 +57,18 @@ void zelphoranEditorApplication::reconnect()
     connectHardware();
     mAskForInstrument = false;
     updateInterface();
+}
+
+void zelphoranEditorApplication::readAgain()
+{
+    // Asked for by the window, never by the person's intent to edit: no "Not connected"
+    // box, and nothing behind a box that is waiting for an answer.
+    if (! mConnected || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+
+    // The history stays when nothing changed outside: coming back from another window
+    // is no reason to lose Ctrl+Z.
+    mPanel->readIntoPanel (true);
 }
 
 void zelphoranEditorApplication::changeSetting (const juce::String& message)

@@ -28,7 +28,7 @@ int PanelSettings::shownValue (const SettingInfo& setting) const
 }
 
 //==============================================================================
-bool PanelSettings::readIntoPanel()
+bool PanelSettings::readIntoPanel (bool keepHistory)
 {
     if (! isConnected())
         return false;
@@ -36,7 +36,8 @@ bool PanelSettings::readIntoPanel()
     const auto serial = connection.getConnectionSerial();
 
     // The panel shows the instrument's values afresh: the changes before are history.
-    history.clearUndoHistory();
+    if (! keepHistory)
+        history.clearUndoHistory();
 
     for (auto& setting : SettingTable::all())
     {
@@ -44,6 +45,7 @@ bool PanelSettings::readIntoPanel()
         if (QuitRequest::isPending())
             return false;
 
+        const int before = shownValue (setting);
         unsigned char value = 0;
         const bool answered = setting.get (connection.getConnectedOutput(), &value);
 
@@ -57,6 +59,16 @@ bool PanelSettings::readIntoPanel()
             connection.closeUnanswered();
             return false;
         }
+
+        // Clicked while the request waited: the click was sent after it, and the
+        // instrument holds the value that the panel shows already.
+        if (shownValue (setting) != before)
+            continue;
+
+        // Changed outside the editor (on the instrument, by another program): an undo
+        // would put back values that the person no longer sees.
+        if (keepHistory && before != value)
+            history.clearUndoHistory();
 
         show (setting, value);
     }

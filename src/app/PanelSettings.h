@@ -44,11 +44,14 @@ public:
 
     PanelSettings (Connection& connection, MainAppWindow& window);
 
-    /** Reads every setting from the instrument into the panel, afresh: the history is
-        cleared. True when all were read and shown; false when not connected, when the
-        program is closing, when the connection changed during a read, or when the
-        instrument did not answer (the connection is then closed). */
-    bool readIntoPanel();
+    /** Reads every setting from the instrument into the panel. Afresh, the history is
+        cleared; read again (keepHistory), it stays unless a value read differs from the
+        one shown: its steps started from values that the instrument no longer holds.
+        A setting clicked while its own request waited keeps the click's value: the
+        click went out after the request. True when all were read and shown; false when
+        not connected, when the program is closing, when the connection changed during
+        a read, or when the instrument did not answer (the connection is then closed). */
+    bool readIntoPanel (bool keepHistory = false);
 
     /** The settings from the instrument, in the table's order; false if one is not answered. */
     bool read (std::vector<unsigned char>& values);

@@ -57,6 +57,11 @@ public:
     void disconnectHardware();
     /** Reads the settings from the instrument into the window. */
     void updateInterface();
+    /** F5, or the window back in front after another program's: the settings read
+        again, for values changed outside the editor. Only on an idle connection (no
+        step running, no box open, not closing); nothing is shown when all goes well,
+        and a read that fails closes the connection as any settings read does. */
+    void readAgain();
     /** Closes the connection, updates the firmware from the file beside the program,
         searches for the instrument again and reads its settings; the settings from
         before the update are saved first and offered back where the new firmware

@@ -100,6 +100,7 @@ bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
         { juce::KeyPress ('z', command, 0), "UNDO " },
         { juce::KeyPress ('z', command | shift, 0), "REDO " },
         { juce::KeyPress ('y', command, 0), "REDO " },
+        { juce::KeyPress (juce::KeyPress::F5Key), "READ " },
     };
 
     for (auto& s : shortcuts)

@@ -34,7 +34,7 @@ public:
                             const juce::String& newCurrentTabName) override;
     void buttonClicked (juce::Button* button) override;
     /** Ctrl+S, Ctrl+O, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) broadcast "SAVE ",
-        "LOAD ", "UNDO " and "REDO ". */
+        "LOAD ", "UNDO " and "REDO "; F5 broadcasts "READ ". */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;

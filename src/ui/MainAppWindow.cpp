@@ -5,6 +5,8 @@
 #include "WindowEventPump.h"
 #include "WindowIdentity.h"
 
+#include <utility>
+
 namespace
 {
 juce::String applicationName()
@@ -40,6 +42,40 @@ private:
     bool wasModal = false;
 };
 
+/**
+    Tells whether the window, no longer active, was left for another program: no
+    window of this program is active and no box is open.
+*/
+class MainAppWindow::AwayWatcher final : private juce::Timer
+{
+public:
+    explicit AwayWatcher (MainAppWindow& w) : window (w) {}
+
+    void left()
+    {
+        away = false;
+        startTimer (awaySettleMs);
+    }
+
+    /** Back in front: true when the window had been left for another program. */
+    bool back()
+    {
+        stopTimer();
+        return std::exchange (away, false);
+    }
+
+private:
+    void timerCallback() override
+    {
+        stopTimer();
+        away = juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+               && ! (window.programInFront && window.programInFront());
+    }
+
+    MainAppWindow& window;
+    bool away = false;
+};
+
 MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (applicationName(), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
 {
@@ -62,12 +98,14 @@ MainAppWindow::MainAppWindow()
     setVisible (true);
 
     mModalWatcher = std::make_unique<ModalWatcher> (*this);
+    mAwayWatcher = std::make_unique<AwayWatcher> (*this);
     mEventPump = std::make_unique<WindowEventPump>();
 }
 
 MainAppWindow::~MainAppWindow()
 {
     mEventPump = nullptr;
+    mAwayWatcher = nullptr;
     mModalWatcher = nullptr;
     clearContentComponent();
     mEditorWindow = nullptr;
@@ -107,3 +145,20 @@ void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChanne
 void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
 void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }
+
+void MainAppWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    activationChanged (isActiveWindow());
+}
+
+void MainAppWindow::activationChanged (bool active)
+{
+    if (mAwayWatcher == nullptr)
+        return;
+
+    if (! active)
+        mAwayWatcher->left();
+    else if (mAwayWatcher->back())
+        mEditorWindow->sendActionMessage ("READ ");
+}

@@ -42,11 +42,29 @@ public:
         setting that has none. */
     void showSetting (const SettingInfo& setting, int value);
 
+    /** Calls activationChanged. */
+    void activeWindowStatusChanged() override;
+    /** The window became the active one, or stopped being it. Back in front after
+        another program's window was, it broadcasts "READ " (the settings read again);
+        after a box or another window of this program, nothing. Which of them it was
+        is told once the focus has settled (awaySettleMs). */
+    void activationChanged (bool active);
+
+    /** Whether a window of this program is the desktop's active one: JUCE's answer,
+        unless a test put another here (a test cannot move a desktop's focus). */
+    std::function<bool()> programInFront = [] { return juce::Process::isForegroundProcess(); };
+
+    /** How long after the window stopped being active it looks where the focus went:
+        on X the focus leaves one window before it reaches the next. */
+    static constexpr int awaySettleMs = 50;
+
 private:
     class ModalWatcher;
+    class AwayWatcher;
 
     std::unique_ptr<GUIEditorWindow> mEditorWindow;
     std::unique_ptr<ModalWatcher> mModalWatcher;
+    std::unique_ptr<AwayWatcher> mAwayWatcher;
     std::unique_ptr<WindowEventPump> mEventPump;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)

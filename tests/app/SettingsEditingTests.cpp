@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Settings files, undo and redo, and the choice between two instruments, in the editor.
+// Settings files, undo and redo, the choice between two instruments, and the settings
+// read again, in the editor.
 
 #include "AppFixture.h"
 
+#include "FirmwareTestSupport.h"
 #include "ScopedEnvironment.h"
 #include "protocol/SettingsFile.h"
+#include "ui/GUIEditorWindow.h"
 #include "ui/PanelButton.h"
 
 namespace
@@ -322,4 +325,263 @@ TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConne
 
     app->shutdown();
     app.reset();
+}
+
+//==============================================================================
+// The settings read again: on F5 and when the window comes back from another program.
+
+namespace
+{
+/** Runs `action` from a timer once `due` holds: while the step under test waits. */
+struct ActWhen final : juce::Timer
+{
+    ActWhen (std::function<bool()> d, std::function<void()> a) : due (std::move (d)), action (std::move (a)) { startTimer (1); }
+
+    void timerCallback() override
+    {
+        if (! due())
+            return;
+        stopTimer();
+        action();
+        done = true;
+    }
+
+    std::function<bool()> due;
+    std::function<void()> action;
+    bool done = false;
+};
+} // namespace
+
+class ReadingAgain : public SettingsEditing
+{
+protected:
+    /** The window left, as the desktop tells it, and made active again after the focus settled. */
+    void leaveAndComeBack (bool programInFront, bool boxOpen)
+    {
+        // The window manager activates a new window by itself: that comes first, or it
+        // would come in the middle.
+        UiTest::pumpUntil ([this] { return window().isActiveWindow(); });
+        window().programInFront = [programInFront] { return programInFront; };
+        juce::Component box;
+        if (boxOpen)
+            box.enterModalState (false);
+        window().activationChanged (false);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+        if (boxOpen)
+            box.exitModalState (0);
+        window().activationChanged (true);
+    }
+
+    void pressF5()
+    {
+        auto* editor = UiTest::find<GUIEditorWindow> (window());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    }
+
+    /** Ends the run of the editor and of the instrument, for the next case. */
+    void endRun()
+    {
+        app->shutdown();
+        app.reset();
+        instrument.reset();
+        desktop.boxes.clear();
+        desktop.onBox = nullptr;
+        QuitRequest::setPending (false);
+    }
+};
+
+TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHoldsNow)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> trigger;
+        bool reads;
+    } cases[] = {
+        { "F5", [this] { pressF5(); }, true },
+        { "back from another program", [this] { leaveAndComeBack (false, false); }, true },
+        { "back from a box of the editor", [this] { leaveAndComeBack (false, true); }, false },
+        { "back from another window of the editor", [this] { leaveAndComeBack (true, false); }, false },
+    };
+
+    const auto& velocity = *SettingTable::bySetCommand (SimulatedZelphoran::velocityCurve);
+    const auto& lfo = *SettingTable::bySetCommand (SimulatedZelphoran::lfoRetrig);
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& sim = plugInstrument();
+        sim.setSetting (SimulatedZelphoran::velocityCurve, 0);
+        sim.setSetting (SimulatedZelphoran::lfoRetrig, 0);
+        start();
+        ASSERT_TRUE (app->mConnected);
+
+        // A click in the editor, then someone at the instrument turns the velocity
+        // response: the instrument says nothing of it.
+        app->actionListenerCallback ("LFO  1");
+        ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+        sim.setSetting (SimulatedZelphoran::velocityCurve, 2);
+        const auto requests = getRequests().size();
+
+        c.trigger();
+
+        if (c.reads)
+        {
+            EXPECT_TRUE (UiTest::pumpUntil ([&] { return shownWord (window(), velocity) == "exponential"; }));
+            EXPECT_EQ (getRequests().size(), requests + 9);
+            EXPECT_TRUE (app->mConnected);
+            // The history's steps started from values that the instrument no longer
+            // holds: Ctrl+Z takes nothing back.
+            app->actionListenerCallback ("UNDO ");
+            ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+            EXPECT_EQ (sim.getSetting (SimulatedZelphoran::lfoRetrig), 1);
+
+            // Read again with nothing changed outside: the history stays.
+            app->actionListenerCallback ("LFO  0");
+            c.trigger();
+            EXPECT_TRUE (UiTest::pumpUntil ([&] { return getRequests().size() == requests + 18; }));
+            app->actionListenerCallback ("UNDO ");
+            ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+            EXPECT_EQ (sim.getSetting (SimulatedZelphoran::lfoRetrig), 1);
+            EXPECT_EQ (shownWord (window(), lfo), juce::String ("on"));
+        }
+        else
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+            EXPECT_EQ (getRequests().size(), requests);
+            EXPECT_EQ (shownWord (window(), velocity), juce::String ("linear"));
+        }
+        EXPECT_TRUE (desktop.boxes.empty());
+        endRun();
+    }
+}
+
+TEST_F (ReadingAgain, IsRefusedWithoutARequestWhileAStepRunsABoxIsOpenClosingOrNotConnected)
+{
+    juce::TemporaryFile firmware (".zfw");
+    FirmwareTest::writeFirmwareFile (firmware.getFile(), FirmwareTest::makeImage (500));
+    zelphoranEditorApplication::setFirmwareFileForTesting (firmware.getFile());
+
+    // What the program sent and showed while it was asked to read again.
+    int sent = -1, boxes = -1;
+    const auto readAgain = [&]
+    {
+        const auto requests = getRequests().size();
+        const auto shown = desktop.boxes.size();
+        app->actionListenerCallback ("READ ");
+        EXPECT_TRUE (instrument->waitUntilMessagesTaken (10000));
+        sent = (int) (getRequests().size() - requests);
+        boxes = (int) (desktop.boxes.size() - shown);
+    };
+
+    const struct
+    {
+        const char* what;
+        std::function<void (SimulatedZelphoran&)> run;
+    } cases[] = {
+        { "during the settings read at start-up", [&] (SimulatedZelphoran& sim)
+          {
+              sim.setAnswerDelayMs (20);
+              ActWhen when ([&] { return app != nullptr && getRequests().size() == 3; }, readAgain);
+              start();
+              EXPECT_TRUE (when.done);
+          } },
+        { "during a search (CONNECT)", [&] (SimulatedZelphoran& sim)
+          {
+              start();
+              sim.setAnswerDelayMs (50);
+              ActWhen when ([&] { return identityRequests() >= 2; }, readAgain);
+              app->actionListenerCallback ("COMI ");
+              EXPECT_TRUE (when.done);
+          } },
+        { "during an update, while it saves the settings", [&] (SimulatedZelphoran& sim)
+          {
+              start();
+              sim.setAnswerDelayMs (20);
+              sim.setRebootDelayMs (200);
+              desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+              {
+                  if (box.title == "Firmware update: complete")
+                      sim.restart();
+              };
+              const auto before = getRequests().size();
+              ActWhen when ([&] { return getRequests().size() == before + 3; }, readAgain);
+              app->actionListenerCallback ("FIRM ");
+              EXPECT_TRUE (when.done);
+          } },
+        { "behind a box", [&] (SimulatedZelphoran& sim)
+          {
+              start();
+              juce::ignoreUnused (sim);
+              juce::Component box;
+              box.enterModalState (false);
+              readAgain();
+              box.exitModalState (0);
+          } },
+        { "while closing", [&] (SimulatedZelphoran& sim)
+          {
+              start();
+              juce::ignoreUnused (sim);
+              QuitRequest::setPending (true);
+              readAgain();
+          } },
+        { "while not connected", [&] (SimulatedZelphoran& sim)
+          {
+              start();
+              juce::ignoreUnused (sim);
+              app->disconnectHardware();
+              readAgain();
+          } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        sent = boxes = -1;
+        c.run (plugInstrument());
+        EXPECT_EQ (sent, 0);
+        EXPECT_EQ (boxes, 0);
+        endRun();
+    }
+}
+
+TEST_F (ReadingAgain, AReadAgainThatGetsNoAnswerClosesTheConnectionAsAnyRead)
+{
+    auto& sim = plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.ignoreRequest (0x0a);
+    const auto requests = getRequests().size();
+
+    pressF5();
+
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! desktop.boxes.empty(); }));
+    EXPECT_EQ (getRequests().size(), requests + 3);   // the rest are not asked for
+    EXPECT_FALSE (app->mConnected);
+    EXPECT_EQ (connectionText(), "NOT Connected");
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Update error"));
+    EXPECT_EQ (desktop.boxes[0].message, "Unable to communicate with Zelphoran. Closing connection !");
+}
+
+TEST_F (ReadingAgain, ASettingClickedWhileItsRequestWaitsKeepsTheClick)
+{
+    auto& sim = plugInstrument();
+    sim.setSetting (SimulatedZelphoran::channelIn, 2);
+    start();
+    ASSERT_TRUE (app->mConnected);
+    sim.setAnswerDelayMs (100);
+    const auto& channelIn = *SettingTable::bySetCommand (SimulatedZelphoran::channelIn);
+
+    // The receive channel's request is out, its answer (the old channel) on its way.
+    const auto requests = getRequests().size();
+    ActWhen click ([&] { return getRequests().size() == requests + 1; }, [&] { app->actionListenerCallback ("MIN  5"); });
+    app->actionListenerCallback ("READ ");
+
+    EXPECT_TRUE (click.done);
+    EXPECT_EQ (getRequests().size(), requests + 9);
+    ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
+    EXPECT_EQ (sim.getSetting (SimulatedZelphoran::channelIn), 5);
+    EXPECT_EQ (shownWord (window(), channelIn), channelIn.wordFor (5));
+    EXPECT_TRUE (desktop.boxes.empty());
 }
