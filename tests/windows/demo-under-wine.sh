@@ -63,11 +63,15 @@ titles() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); print
 window_titled() { titles | awk -v t="$1" '{ id = $1; $1 = ""; sub (/^ +/, ""); if ($0 == t) print id }' | head -1; }
 wait_for_window() { for _ in $(seq 120); do [ -n "$(window_titled "$1")" ] && return 0; sleep 0.25; done; return 1; }
 
-# Unplugged three seconds after the start and plugged back in three seconds later: the
-# "Connection" box comes, and goes by itself when the instrument is back.
-"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" --unplug-after 3 --replug-after 6 > "$log" 2>&1 &
+# Unplugged ten seconds after the start and plugged back in three seconds later: the
+# "Connection" box comes, and goes by itself when the instrument is back. The ten leave
+# Wine's start and the first read time to end on a loaded machine (at three, an unplug
+# in the middle of the read came once in CI, and a read that fails has a box of its own).
+"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" --unplug-after 10 --replug-after 13 > "$log" 2>&1 &
 pid=$!
 wait_for_window "Connection" || fail "no \"Connection\" box when the instrument was unplugged"
+sed -n '/ready/q0; /unplugged/q1' "$log" \
+    || fail "the editor had not read the nine settings when the instrument was unplugged, 10 s after the start"
 import -window root "$out/demo-under-wine-disconnected.png"
 for _ in $(seq 80); do [ -z "$(window_titled "Connection")" ] && break; sleep 0.25; done
 [ -z "$(window_titled "Connection")" ] || fail "the \"Connection\" box stayed open after the instrument came back"
