@@ -77,10 +77,5 @@ void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, 
     }
     midiIn = std::move (input);
     midiOut = std::move (output);
-    takeVersion (*chosen);
-}
-
-void InstrumentChoice::takeVersion (const QuickSearch::Found& chosen)
-{
-    HWDetector::keepFirmwareVersion (chosen.version);
+    HWDetector::keepFirmwareVersion (chosen->version);
 }

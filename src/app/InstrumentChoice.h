@@ -24,8 +24,4 @@ namespace InstrumentChoice
         the ports to the one chosen, with its version as the detector's. */
     void preferChosenInstrument (MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>& input,
                                  std::unique_ptr<MidiOutputPort>& output, bool askAgain);
-
-    /** The firmware version of the instrument chosen becomes the detector's, as if its
-        search had found it. */
-    void takeVersion (const QuickSearch::Found& chosen);
 }

@@ -332,7 +332,7 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
     if (chosen == nullptr)
         return true;
 
-    InstrumentChoice::takeVersion (*chosen);
+    HWDetector::keepFirmwareVersion (chosen->version);
     if (! QuickSearch::open (*chosen, this, &mMidiIn, &mMidiOut))
         return false;
 
