@@ -33,6 +33,8 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
         { "UNDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (false); } },
         { "REDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (true); } },
         { "READ ", true,  [] (App& app, const juce::String&) { app.readAgain(); } },
+        // Only a window: also while a step runs, to watch what it sends.
+        { "MONI ", false, [] (App& app, const juce::String&) { app.showMidiMonitor(); } },
         { "",      false, [] (App& app, const juce::String& m) { app.changeSetting (m); } },
     };
 

@@ -17,6 +17,7 @@
 #include "protocol/PortsInUse.h"
 #include "protocol/WireFormat.h"
 #include "ui/MainAppWindow.h"
+#include "ui/MidiMonitorWindow.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
 
@@ -35,6 +36,7 @@ zelphoranEditorApplication::zelphoranEditorApplication()
     mLookAndFeel = std::make_unique<PanelLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (mLookAndFeel.get());
 
+    mTraffic.watch (true);
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
     mPanel = std::make_unique<PanelSettings> (static_cast<PanelSettings::Connection&> (*this), *mMainWindow);
@@ -51,6 +53,7 @@ zelphoranEditorApplication::~zelphoranEditorApplication()
     disconnectHardware();
     mQuitSignals.reset();
     mPanel.reset();
+    mMonitorWindow.reset();
     mMainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -97,6 +100,7 @@ void zelphoranEditorApplication::shutdown()
     mWatcher.reset();
     mInstanceChannel.reset();
     disconnectHardware();
+    mMonitorWindow.reset();
 }
 
 const juce::String zelphoranEditorApplication::getApplicationName() { return applicationName; }
@@ -383,4 +387,11 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 
     // The panel shows what the instrument holds, not what it showed before the update.
     updateInterface();
+}
+
+void zelphoranEditorApplication::showMidiMonitor()
+{
+    if (mMonitorWindow == nullptr)
+        mMonitorWindow = std::make_unique<MidiMonitorWindow> (mTraffic);
+    mMonitorWindow->open (mMainWindow.get());
 }

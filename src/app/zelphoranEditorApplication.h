@@ -6,6 +6,8 @@
 #include "actionListenerProxy.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
+#include "midi/MidiTraffic.h"
+#include "protocol/MidiMonitorLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -14,6 +16,7 @@
 #include <vector>
 
 class MainAppWindow;
+class MidiMonitorWindow;
 class InstanceChannel;
 class QuitSignals;
 class PanelLookAndFeel;
@@ -67,6 +70,8 @@ public:
         before the update are saved first and offered back where the new firmware
         changed them. */
     void runFirmwareUpdate();
+    /** Ctrl+M or the "MIDI Monitor" button: the monitor's window, in front. */
+    void showMidiMonitor();
 
     /** True for firmware that the start-up check offers to update: every 0.x.x.x and
         every 1.0.0.x. */
@@ -92,6 +97,11 @@ public:
     static inline std::function<void()> settingsShownHandler;
 
     std::unique_ptr<MainAppWindow> mMainWindow;
+    /** What passes through the ports from the start, for the MIDI monitor: the last
+        few thousand messages, queued by the MIDI threads. */
+    MidiTraffic::Queue mTraffic { MidiMonitorLog::defaultMaxLines };
+    /** Made the first time it is asked for; hidden, not deleted, when closed. */
+    std::unique_ptr<MidiMonitorWindow> mMonitorWindow;
     std::unique_ptr<MidiInputPort> mMidiIn;
     std::unique_ptr<MidiOutputPort> mMidiOut;
     bool mConnected = false;

@@ -13,7 +13,8 @@
     device index. Device indexes are positions in the lists as they stand now.
 
     The process has one current service: the system's unless another was installed
-    (the virtual service in tests and the demo program).
+    (the virtual service in tests and the demo program). Every port opened through
+    openInput and openOutput tells MidiTraffic what passes through it.
 */
 class MidiService
 {

@@ -46,6 +46,14 @@ GUIEditorWindow::GUIEditorWindow()
     mConnectionLabel->setColour (juce::TextEditor::textColourId, juce::Colours::black);
     mConnectionLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
 
+    // The tab bar's free stretch, left of the label: seen from both tabs, and in no
+    // place of the panels.
+    mMonitorButton = std::make_unique<juce::TextButton> ("MIDI Monitor");
+    addAndMakeVisible (mMonitorButton.get());
+    mMonitorButton->setTooltip ("Shows every MIDI message to and from the instrument (Ctrl+M)");
+    mMonitorButton->setExplicitFocusOrder (PanelLayout::FocusOrder::monitorButton);
+    mMonitorButton->addListener (this);
+
     mTabs->addListener (this);
 
     setWantsKeyboardFocus (true);
@@ -64,6 +72,7 @@ GUIEditorWindow::~GUIEditorWindow()
     mTabs = nullptr;
     mConnectButton = nullptr;
     mConnectionLabel = nullptr;
+    mMonitorButton = nullptr;
 }
 
 void GUIEditorWindow::paint (juce::Graphics& g)
@@ -76,6 +85,8 @@ void GUIEditorWindow::resized()
     mTabs->setBounds (0, 0, 795, 435);
     mConnectButton->setBounds (768, 0, 24, 30);
     mConnectionLabel->setBounds (640, 2, 120, 24);
+    mMonitorButton->setBounds (PanelLayout::monitorButton.x, PanelLayout::monitorButton.y, PanelLayout::monitorButton.w,
+                               PanelLayout::monitorButton.h);
 }
 
 void GUIEditorWindow::currentTabChanged (juce::TabbedComponent*, int, const juce::String&) {}
@@ -84,6 +95,8 @@ void GUIEditorWindow::buttonClicked (juce::Button* button)
 {
     if (button == mConnectButton.get())
         sendActionMessage ("COMI ");
+    else if (button == mMonitorButton.get())
+        sendActionMessage ("MONI ");
 }
 
 bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
@@ -101,6 +114,7 @@ bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
         { juce::KeyPress ('z', command | shift, 0), "REDO " },
         { juce::KeyPress ('y', command, 0), "REDO " },
         { juce::KeyPress (juce::KeyPress::F5Key), "READ " },
+        { juce::KeyPress ('m', command, 0), "MONI " },
     };
 
     for (auto& s : shortcuts)

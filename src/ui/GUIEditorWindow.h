@@ -10,7 +10,8 @@ struct SettingInfo;
 
 /**
     The main window's content: the "Configuration" and "Firmware Update" tabs, and
-    the connection lamp (the CONNECT button, which broadcasts "COMI ") with its label.
+    the connection lamp (the CONNECT button, which broadcasts "COMI ") with its label;
+    in the tab bar's free middle, the "MIDI Monitor" button ("MONI ").
 
     Values reach the tabs only through the setters, which never broadcast.
 
@@ -34,7 +35,8 @@ public:
                             const juce::String& newCurrentTabName) override;
     void buttonClicked (juce::Button* button) override;
     /** Ctrl+S, Ctrl+O, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) broadcast "SAVE ",
-        "LOAD ", "UNDO " and "REDO "; F5 broadcasts "READ ". */
+        "LOAD ", "UNDO " and "REDO "; F5 broadcasts "READ "; Ctrl+M "MONI " (the MIDI
+        monitor, also the "MIDI Monitor" button of the tab bar). */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<TabbedComponentWarp> mTabs;
     std::unique_ptr<SwitchButton> mConnectButton;
     std::unique_ptr<juce::Label> mConnectionLabel;
+    std::unique_ptr<juce::TextButton> mMonitorButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIEditorWindow)
 };

@@ -20,6 +20,9 @@ struct Box
 constexpr int panelWidth = 795;
 constexpr int panelHeight = 420;
 
+// The tab bar, right of the two tabs and left of the connection label
+constexpr Box monitorButton { 528, 3, 104, 24 };
+
 // Configuration tab
 constexpr Box channelChooser { 80, 220, 288, 120 };
 constexpr Box inputGain { 280, 106, 29, 65 };
@@ -68,13 +71,14 @@ constexpr Box webLinkButton { 421, 228, 70, 55 };
 
 /**
     The reading order of the window, for the Tab key and screen readers: the row of
-    the tab bar first (the two tabs, then the lamp at its right end), then the shown
-    panel row by row, left to right.
+    the tab bar first (the two tabs, the MIDI monitor's button, then the lamp at its
+    right end), then the shown panel row by row, left to right.
 */
 namespace FocusOrder
 {
 constexpr int firstTab = 1;  // "Configuration"; "Firmware Update" follows
-constexpr int connectLamp = 3;
+constexpr int monitorButton = 3;
+constexpr int connectLamp = 4;
 
 // Configuration tab: the upper row of levers, then the knobs and the lower row.
 constexpr int inputGain = 10;

@@ -27,12 +27,13 @@ const KeyPress down (KeyPress::downKey);
 const KeyPress left (KeyPress::leftKey);
 const KeyPress right (KeyPress::rightKey);
 
-const juce::StringArray configurationOrder { "Configuration", "Firmware Update", "Connect",
+const juce::StringArray configurationOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect",
                                              "Audio gate threshold", "LFO key retrigger", "Envelope legato",
                                              "Arpeggiator hold", "Transmit channel", "Receive channel",
                                              "Note priority", "Velocity response", "Aftertouch response" };
 
-const juce::StringArray firmwareOrder { "Configuration", "Firmware Update", "Connect", "Check update", "Update firmware" };
+const juce::StringArray firmwareOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect", "Check update",
+                                        "Update firmware" };
 
 class UiKeyboardAccess : public ::testing::Test
 {
@@ -195,8 +196,8 @@ TEST_F (UiKeyboardAccess, TabAndShiftTabWalkEachTabInReadingOrder)
         auto read = order;
         if (tabIndex == 1)
         {
-            read.insert (3, "Unknown");
-            read.insert (3, "Firmware Version:");
+            read.insert (4, "Unknown");
+            read.insert (4, "Firmware Version:");
         }
 
         juce::StringArray readTitles;
@@ -359,6 +360,8 @@ TEST_F (UiKeyboardAccess, TabsAreShownWithSpaceAndMovedWithLeftAndRight)
 
     press (enter);
     press (tab);
+    EXPECT_EQ (titleOf (focused()), "MIDI Monitor");
+    press (tab);
     EXPECT_EQ (titleOf (focused()), "Connect");
     EXPECT_EQ (tabs->getCurrentTabIndex(), 1);
 
@@ -389,6 +392,7 @@ TEST_F (UiKeyboardAccess, EveryControlHasItsTitleRoleValueAndPressAction)
         { "Aftertouch response", AccessibilityRole::slider, [] (auto& w) { w.setAftertouchCurbNum (2); }, "Exponential", "AFTE 0" },
         { "Connect", AccessibilityRole::button, [] (auto& w) { w.setConnectedState (true); }, "Connected", "COMI " },
         { "Connect", AccessibilityRole::button, [] (auto& w) { w.setConnectedState (false); }, "Not connected", "COMI " },
+        { "MIDI Monitor", AccessibilityRole::button, [] (auto&) {}, "<none>", "MONI " },
         { "Configuration", AccessibilityRole::radioButton, [] (auto&) {}, "<none>", "<none>" },
         { "Firmware Update", AccessibilityRole::radioButton, [] (auto&) {}, "<none>", "<none>" },
     };

@@ -58,6 +58,13 @@ public:
         return messages;
     }
 
+    /** The port each message came from, as the callback was told. */
+    std::vector<MidiInputPort*> allSources() const
+    {
+        const juce::ScopedLock sl (lock);
+        return sources;
+    }
+
     bool sawMessageThread() const
     {
         const juce::ScopedLock sl (lock);

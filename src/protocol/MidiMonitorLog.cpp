@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "MidiMonitorLog.h"
+
+#include "MessageDecoder.h"
+
+MidiMonitorLog::MidiMonitorLog (size_t max) : maxLines (juce::jmax<size_t> (1, max)) {}
+
+void MidiMonitorLog::add (const MidiTraffic::Event& event)
+{
+    const bool in = event.direction == MidiTraffic::Direction::in;
+
+    if (event.message.isActiveSense())
+    {
+        if (! lines.empty())
+        {
+            auto& last = lines.back();
+            if (last.sensing > 0 && last.direction == event.direction && last.port == event.port)
+            {
+                ++last.sensing;
+                last.time = event.time;
+                return;
+            }
+        }
+        push ({ event.time, event.direction, event.port, "active sensing", 1 });
+        return;
+    }
+
+    auto text = MessageDecoder::describe (event.message, in ? MessageDecoder::Direction::in : MessageDecoder::Direction::out);
+    if (! event.sent)
+        text << " (not sent: the port refused it)";
+    push ({ event.time, event.direction, event.port, text, 0 });
+}
+
+void MidiMonitorLog::addLost (size_t count, juce::int64 time)
+{
+    if (count == 0)
+        return;
+    push ({ time, MidiTraffic::Direction::in, {},
+            juce::String ((juce::int64) count) + (count == 1 ? " earlier message" : " earlier messages")
+                + " not kept: the monitor keeps the last " + juce::String ((juce::int64) maxLines), 0, true });
+}
+
+void MidiMonitorLog::clear()
+{
+    lines.clear();
+    droppedLines = 0;
+}
+
+void MidiMonitorLog::push (Line line)
+{
+    if (lines.size() == maxLines)
+    {
+        lines.pop_front();
+        ++droppedLines;
+    }
+    lines.push_back (std::move (line));
+}
+
+juce::String MidiMonitorLog::messageText (const Line& line)
+{
+    if (line.sensing > 1)
+        return line.text + ", " + juce::String (line.sensing) + " in a row";
+    return line.text;
+}
+
+juce::String MidiMonitorLog::timeText (juce::int64 time)
+{
+    const juce::Time t (time);
+    return t.formatted ("%H:%M:%S") + "." + juce::String (t.getMilliseconds()).paddedLeft ('0', 3);
+}
+
+juce::String MidiMonitorLog::directionText (MidiTraffic::Direction direction)
+{
+    return direction == MidiTraffic::Direction::in ? "in" : "out";
+}
+
+juce::String MidiMonitorLog::lineText (const Line& line)
+{
+    if (line.note)
+        return timeText (line.time) + "  " + line.text;
+    return timeText (line.time) + "  " + directionText (line.direction).paddedRight (' ', 3) + "  " + line.port + "  "
+         + messageText (line);
+}

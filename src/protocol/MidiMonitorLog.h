@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "midi/MidiTraffic.h"
+
+#include <deque>
+
+/**
+    The lines of the MIDI monitor: one for each message in or out of the ports, with
+    its time, direction and port, decoded as `zelphoran monitor` decodes it. A run of
+    Active Sensing from one port is one line that counts it. The log keeps the last
+    maxLines lines: older ones go from the front, and dropped() counts them.
+*/
+class MidiMonitorLog
+{
+public:
+    struct Line
+    {
+        juce::int64 time = 0;   // of the message, or of the last Active Sensing of a run
+        MidiTraffic::Direction direction = MidiTraffic::Direction::in;
+        juce::String port;
+        juce::String text;      // what the message is, in words
+        int sensing = 0;        // Active Sensing messages folded into this line, or 0
+        bool note = false;      // the monitor's own line, of no message and no port
+    };
+
+    static constexpr size_t defaultMaxLines = 5000;
+
+    explicit MidiMonitorLog (size_t maxLines = defaultMaxLines);
+
+    /** A message: a new line, or one more Active Sensing on the line of its run. */
+    void add (const MidiTraffic::Event& event);
+    /** That many messages went before they reached the log (its queue holds as many
+        as the log while nobody takes them): said on a line of its own. */
+    void addLost (size_t count, juce::int64 time);
+    void clear();
+
+    size_t size() const noexcept { return lines.size(); }
+    const Line& operator[] (size_t index) const { return lines[index]; }
+    size_t getMaxLines() const noexcept { return maxLines; }
+
+    /** Lines gone from the front since the log was made or cleared. */
+    juce::uint64 dropped() const noexcept { return droppedLines; }
+
+    /** The message column of a line: its text, with the count of an Active Sensing run. */
+    static juce::String messageText (const Line& line);
+    /** A line as it is copied and saved: time, direction, port and message. */
+    static juce::String lineText (const Line& line);
+    /** The time of day of a line, to the millisecond. */
+    static juce::String timeText (juce::int64 time);
+    static juce::String directionText (MidiTraffic::Direction direction);
+
+private:
+    const size_t maxLines;
+    std::deque<Line> lines;
+    juce::uint64 droppedLines = 0;
+
+    void push (Line line);
+};
