@@ -5,9 +5,28 @@
 
 MidiMonitorLog::MidiMonitorLog (size_t max) : maxLines (juce::jmax<size_t> (1, max)) {}
 
+const juce::String& MidiMonitorLog::Line::text() const
+{
+    if (note.isNotEmpty())
+        return note;
+
+    if (words.isEmpty())
+    {
+        const bool in = direction == MidiTraffic::Direction::in;
+        words = MessageDecoder::describe (message, in ? MessageDecoder::Direction::in : MessageDecoder::Direction::out);
+        if (! sent)
+            words << " (not sent: the port refused it)";
+    }
+    return words;
+}
+
 void MidiMonitorLog::add (const MidiTraffic::Event& event)
 {
-    const bool in = event.direction == MidiTraffic::Direction::in;
+    Line line;
+    line.time = event.time;
+    line.direction = event.direction;
+    line.port = event.port;
+    line.sent = event.sent;
 
     if (event.message.isActiveSense())
     {
@@ -21,23 +40,22 @@ void MidiMonitorLog::add (const MidiTraffic::Event& event)
                 return;
             }
         }
-        push ({ event.time, event.direction, event.port, "active sensing", 1 });
-        return;
+        line.sensing = 1;
     }
 
-    auto text = MessageDecoder::describe (event.message, in ? MessageDecoder::Direction::in : MessageDecoder::Direction::out);
-    if (! event.sent)
-        text << " (not sent: the port refused it)";
-    push ({ event.time, event.direction, event.port, text, 0 });
+    line.message = event.message;
+    push (std::move (line));
 }
 
 void MidiMonitorLog::addLost (size_t count, juce::int64 time)
 {
     if (count == 0)
         return;
-    push ({ time, MidiTraffic::Direction::in, {},
-            juce::String ((juce::int64) count) + (count == 1 ? " earlier message" : " earlier messages")
-                + " not kept: the monitor keeps the last " + juce::String ((juce::int64) maxLines), 0, true });
+    Line line;
+    line.time = time;
+    line.note = juce::String ((juce::int64) count) + (count == 1 ? " earlier message" : " earlier messages")
+              + " not kept: the monitor keeps the last " + juce::String ((juce::int64) maxLines);
+    push (std::move (line));
 }
 
 void MidiMonitorLog::clear()
@@ -59,8 +77,8 @@ void MidiMonitorLog::push (Line line)
 juce::String MidiMonitorLog::messageText (const Line& line)
 {
     if (line.sensing > 1)
-        return line.text + ", " + juce::String (line.sensing) + " in a row";
-    return line.text;
+        return line.text() + ", " + juce::String (line.sensing) + " in a row";
+    return line.text();
 }
 
 juce::String MidiMonitorLog::timeText (juce::int64 time)
@@ -76,8 +94,8 @@ juce::String MidiMonitorLog::directionText (MidiTraffic::Direction direction)
 
 juce::String MidiMonitorLog::lineText (const Line& line)
 {
-    if (line.note)
-        return timeText (line.time) + "  " + line.text;
+    if (line.note.isNotEmpty())
+        return timeText (line.time) + "  " + line.note;
     return timeText (line.time) + "  " + directionText (line.direction).paddedRight (' ', 3) + "  " + line.port + "  "
          + messageText (line);
 }

@@ -19,9 +19,17 @@ public:
         juce::int64 time = 0;   // of the message, or of the last Active Sensing of a run
         MidiTraffic::Direction direction = MidiTraffic::Direction::in;
         juce::String port;
-        juce::String text;      // what the message is, in words
+        juce::MidiMessage message;
+        bool sent = true;       // going out: false when the MIDI layer refused it
         int sensing = 0;        // Active Sensing messages folded into this line, or 0
-        bool note = false;      // the monitor's own line, of no message and no port
+        juce::String note;      // the monitor's own line, of no message and no port
+
+        /** What the message is, in words: decoded the first time it is asked for, so
+            that a busy wire costs only the lines that are shown, copied or saved. */
+        const juce::String& text() const;
+
+    private:
+        mutable juce::String words;
     };
 
     static constexpr size_t defaultMaxLines = 5000;

@@ -309,9 +309,9 @@ void MidiMonitorPanel::paintListBoxItem (int row, juce::Graphics& g, int width, 
 
     g.setColour (dimText);
     g.drawText (MidiMonitorLog::timeText (line.time), x[0], 0, x[1] - x[0], height, juce::Justification::centredLeft, true);
-    if (line.note)
+    if (line.note.isNotEmpty())
     {
-        g.drawText (line.text, x[1], 0, width - x[1], height, juce::Justification::centredLeft, true);
+        g.drawText (line.note, x[1], 0, width - x[1], height, juce::Justification::centredLeft, true);
         return;
     }
 

@@ -16,7 +16,7 @@
     scrolled to its end.
 
     The MIDI threads only queue what passes; while the panel is shown, the list takes
-    it on the message thread, at most twenty times a second, and only while there is
+    it on the message thread, at most ten times a second, and only while there is
     something to take.
 */
 class MidiMonitorPanel final : public juce::Component,
@@ -54,7 +54,7 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
 
     /** At most this often the list takes what was queued. */
-    static constexpr int takeIntervalMs = 50;
+    static constexpr int takeIntervalMs = 100;
 
 private:
     class Header;

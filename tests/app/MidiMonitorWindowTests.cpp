@@ -22,7 +22,7 @@ protected:
         panel.takeQueued();
         auto& log = panel.getLog();
         for (size_t i = 0; i < log.size(); ++i)
-            if (log[i].text.endsWith (words))
+            if (log[i].text().endsWith (words))
                 return &log[i];
         return nullptr;
     }

@@ -156,12 +156,12 @@ TEST (MidiMonitorLog, KeepsTheLastLinesCountsTheOnesGoneAndSaysWhatTheQueueLost)
 
     ASSERT_EQ (log.size(), 3u);
     EXPECT_EQ (log.dropped(), 2u);
-    EXPECT_EQ (log[0].text, MidiMonitorLog::messageText (log[0]));
-    EXPECT_TRUE (log[0].text.contains ("(90 3E 01)")) << log[0].text;
+    EXPECT_EQ (log[0].text(), MidiMonitorLog::messageText (log[0]));
+    EXPECT_TRUE (log[0].text().contains ("(90 3E 01)")) << log[0].text();
 
     log.addLost (7, 0);
     EXPECT_EQ (log.size(), 3u);
-    EXPECT_TRUE (log[2].note);
+    EXPECT_TRUE (log[2].note.isNotEmpty());
     EXPECT_TRUE (MidiMonitorLog::lineText (log[2]).contains ("7 earlier messages not kept: the monitor keeps the last 3"));
 
     log.clear();
@@ -183,6 +183,6 @@ TEST (MidiMonitorLog, ALineSaysItsTimeDirectionPortAndTheDecodedMessage)
 
     const auto line = MidiMonitorLog::lineText (log[0]);
     EXPECT_EQ (line, juce::String ("12:34:56.789  out  Zelphoran MIDI 1  Zelphoran frame 05: sets lfo-retrigger = on"));
-    EXPECT_EQ (log[0].text, MidiMonitorLog::messageText (log[0]));
+    EXPECT_EQ (log[0].text(), MidiMonitorLog::messageText (log[0]));
     EXPECT_TRUE (MidiMonitorLog::lineText (log[1]).endsWith ("(not sent: the port refused it)"));
 }
