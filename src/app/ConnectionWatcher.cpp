@@ -16,7 +16,7 @@ constexpr int searchTimeoutMs = 500;
 class ConnectionWatcher::SearchThread final : public juce::Thread
 {
 public:
-    explicit SearchThread (ConnectionWatcher& w) : juce::Thread ("Zelphoran search"), watcher (w) {}
+    explicit SearchThread (ConnectionWatcher& w) : juce::Thread ("Zelphoran scan"), watcher (w) {}
 
     ~SearchThread() override { stopThread (4000); }
 

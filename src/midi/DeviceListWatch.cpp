@@ -2,7 +2,7 @@
 #include "DeviceListWatch.h"
 
 DeviceListWatch::DeviceListWatch (std::function<juce::StringArray()> lookFunction, std::function<void()> changedFunction)
-    : juce::Thread ("MIDI device list"), look (std::move (lookFunction)), changed (std::move (changedFunction))
+    : juce::Thread ("MIDI devices"), look (std::move (lookFunction)), changed (std::move (changedFunction))
 {
     last = look();
     startThread (juce::Thread::Priority::low);

@@ -26,7 +26,7 @@ SimulatedZelphoran::SimulatedZelphoran (VirtualMidiService& s, const juce::Strin
 
     // The worker exists before the device is plugged in: a message may arrive at once,
     // and it wakes the worker. It starts only once the device ID it sends under is set.
-    worker = std::make_unique<TimedWorker> ("simulated Zelphoran", [this] { return step(); });
+    worker = std::make_unique<TimedWorker> ("sim Zelphoran", [this] { return step(); });
     deviceId = service.plugIn (name, this, options);
     worker->start();
 }

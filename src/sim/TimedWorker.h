@@ -20,6 +20,8 @@ class TimedWorker final : private juce::Thread
 public:
     using Step = std::function<double()>;
 
+    /** name: the thread's, at most 15 characters (Linux sets no longer one at all,
+        and tools such as top and the benchmarks then see the process's name). */
     TimedWorker (const juce::String& name, Step step);
     /** Stops it. */
     ~TimedWorker() override;
@@ -41,6 +43,7 @@ private:
     const Step step;
     std::mutex wakeLock;
     std::condition_variable wakeCondition;
+    juce::WaitableEvent ended;   // signalled as run() returns
     bool woken = false;
 
     JUCE_DECLARE_NON_COPYABLE (TimedWorker)
