@@ -10,12 +10,15 @@
 #                             ports of our own) or Juce (JUCE's ports alone: macOS)
 #   ZELPHORAN_MESSAGE_LOOP    Linux (JUCE's LinuxEventLoop, the BSDs' too) or Mac: how a
 #                             POSIX quit signal reaches the editor's message thread
+#   ZELPHORAN_MODAL_WAIT      JuceQueue (Linux, Windows: JUCE's own wait for the next
+#                             message) or Mac: how a wait that handles messages sleeps
 if(WIN32)
     set(ZELPHORAN_SYSTEM_FAMILY Windows)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
     set(ZELPHORAN_WINDOWING Windows)
     set(ZELPHORAN_BOXES Windows)
     set(ZELPHORAN_MIDI_FAMILY WinMM)
+    set(ZELPHORAN_MODAL_WAIT JuceQueue)
     enable_language(RC)
     # Unicode Win32 calls, no min/max macros, Windows 7's API and later.
     add_compile_definitions(UNICODE _UNICODE NOMINMAX WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0601)
@@ -26,10 +29,12 @@ else()
         set(ZELPHORAN_FOLDERS_FAMILY Mac)
         set(ZELPHORAN_WINDOWING Mac)
         set(ZELPHORAN_MESSAGE_LOOP Mac)
+        set(ZELPHORAN_MODAL_WAIT Mac)
     else()
         set(ZELPHORAN_FOLDERS_FAMILY Posix)
         set(ZELPHORAN_WINDOWING X11)
         set(ZELPHORAN_MESSAGE_LOOP Linux)
+        set(ZELPHORAN_MODAL_WAIT JuceQueue)
     endif()
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
         set(ZELPHORAN_MIDI_FAMILY Alsa)

@@ -17,6 +17,7 @@
 #include "protocol/PortsInUse.h"
 #include "protocol/WireFormat.h"
 #include "ui/MainAppWindow.h"
+#include "ui/ModalLoop.h"
 #include "ui/MidiMonitorWindow.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
@@ -212,7 +213,7 @@ void zelphoranEditorApplication::connectHardware()
             return;
         }
 
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        ModalLoop::runFor (100);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "SettingTable.h"
 #include "WireFormat.h"
+#include "platform/MessageQueue.h"
 
 #include <juce_events/juce_events.h>
 
@@ -88,22 +89,22 @@ bool HWMessages::SndSysexAndWaitNotEncMsg (MidiOutputPort* output, SysexBuilder*
 
 bool HWMessages::waitForAnswer (int waitNumber)
 {
-    auto* messageManager = juce::MessageManager::getInstance();
-    const bool onMessageThread = messageManager->isThisTheMessageThread();
+    const bool onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
     const double deadline = juce::Time::getMillisecondCounterHiRes() + answerTimeoutMs;
 
-    // Alternates a wait of at most a millisecond, which the answer cuts short, with a
-    // slice of message-loop work: the interface stays alive, and an answer is taken
-    // within microseconds of its arrival instead of at the end of a slice.
+    // Alternates a wait of at most a millisecond, which the answer cuts short, with the
+    // messages waiting on the message thread: the interface stays alive, and an answer
+    // is taken within microseconds of its arrival instead of at the end of a slice.
     for (;;)
     {
         mAnswerArrived.wait (1);
         if (! mWaitResponse.load (std::memory_order_acquire))
             return true;
 
-        // A loop that is quitting returns at once: keep the pace without it.
-        if (onMessageThread && ! messageManager->runDispatchLoopUntil (1))
-            juce::Thread::sleep (1);
+        // Whatever waits on the message thread is handled, without a sleep of its own:
+        // the wait above keeps the pace. A program that is quitting handles nothing more.
+        if (onMessageThread && ! MessageQueue::quitPosted())
+            MessageQueue::handlePending();
 
         // A read started by an event handled in the loop has taken the request state
         // over; whatever is in mResponse now is that read's answer, not ours.

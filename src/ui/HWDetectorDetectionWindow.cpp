@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HWDetectorDetectionWindow.h"
 
+#include "ModalLoop.h"
 #include "platform/QuitRequest.h"
 
 HWDetector::DetectionWindow::DetectionWindow()
@@ -38,7 +39,7 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
     {
         DetectionWindow window;
         // JUCE 7 takes a Priority, not 0..10: normal is the nearest to the middle value 5.
-        window.runThread (juce::Thread::Priority::normal);
+        ModalLoop::runThread (window, juce::Thread::Priority::normal);
         noteFoundNames (window.getSearch(), foundInputName, foundOutputName);
         mPortsInUse = window.getSearch().getPortsInUse();
     } // the window's inputs are stopped and closed here, before the instrument's are reopened

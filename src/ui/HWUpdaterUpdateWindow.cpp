@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "HWUpdaterUpdateWindow.h"
 
+#include "ModalLoop.h"
 #include "protocol/HWDetector.h"
 
 HWUpdater::UpdateWindow::UpdateWindow()
@@ -41,14 +42,14 @@ public:
 
     void pause (int milliseconds) override
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        ModalLoop::runFor (milliseconds);
     }
 
     void followUpload (LPC23XXUpdater&) override
     {
         HWUpdater::UpdateWindow window;
         // Priority 5 of the old integer scale is JUCE 7's normal priority.
-        window.runThread (juce::Thread::Priority::normal);
+        ModalLoop::runThread (window, juce::Thread::Priority::normal);
     }
 };
 } // namespace

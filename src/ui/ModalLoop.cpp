@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ModalLoop.h"
+
+#include "platform/MessageQueue.h"
+
+namespace
+{
+/** A message every so often, so that a wait with nothing else to handle looks again. */
+class Tick final : public juce::Timer
+{
+public:
+    explicit Tick (int ms) { startTimer (juce::jmax (1, ms)); }
+    ~Tick() override { stopTimer(); }
+    void timerCallback() override {}
+};
+} // namespace
+
+void ModalLoop::runWhile (const std::function<bool()>& keepGoing, int checkMs)
+{
+    const Tick tick (checkMs);
+    while (keepGoing() && ! MessageQueue::quitPosted())
+        MessageQueue::handleNext();
+}
+
+void ModalLoop::runFor (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    // A timer may come a little early: looking every 20 ms at most ends the wait
+    // within that of its time.
+    const Tick tick (juce::jmin (milliseconds, 20));
+    while (juce::Time::getMillisecondCounterHiRes() < end && ! MessageQueue::quitPosted())
+        MessageQueue::handleNext();
+}
+
+void ModalLoop::runThread (juce::ThreadWithProgressWindow& window, juce::Thread::Priority priority)
+{
+    window.launchThread (priority);
+    // As long as JUCE's own loop would run: the thread works and the window was not
+    // cancelled. The window's timer stops the thread and hides the window after.
+    runWhile ([&window]
+              {
+                  auto* alert = window.getAlertWindow();
+                  return window.isThreadRunning() && alert != nullptr && alert->isCurrentlyModal (false);
+              });
+}
