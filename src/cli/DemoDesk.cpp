@@ -69,7 +69,8 @@ void DemoDesk::load()
         return;
     }
 
-    const auto state = InstrumentState::read (stateFile.loadFileAsString());
+    loadedText = stateFile.loadFileAsString();
+    const auto state = InstrumentState::read (loadedText);
     loadProblem = state.problem;
     state.applyTo (*instrument);
 }
@@ -80,8 +81,12 @@ bool DemoDesk::save (juce::String& error) const
     if (! FileOutput::makeFolder (stateFile.getParentDirectory(), error))
         return false;
 
+    // A run that changed nothing (a get, a detect) leaves the file as it was.
+    const auto text = InstrumentState::textOf (*instrument);
+    if (text == loadedText && stateFile.existsAsFile())
+        return true;
+
     // Replaced whole or not at all.
     FileOutput output;
-    const auto text = InstrumentState::textOf (*instrument);
     return output.open (stateFile.getFullPathName(), error) && output.write (text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
 }

@@ -43,6 +43,7 @@ private:
     void load();
 
     juce::String loadProblem;
+    juce::String loadedText;   // the state file as it was read: nothing to write when it stays so
 
     juce::File stateFile;
     SimulatedDesk desk;

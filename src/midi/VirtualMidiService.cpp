@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "VirtualMidiService.h"
 
+#include "platform/PromptStop.h"
+
 struct VirtualMidiService::Device
 {
     DeviceId id;
@@ -115,11 +117,21 @@ private:
 class VirtualMidiService::DeliveryThread final : public juce::Thread
 {
 public:
-    explicit DeliveryThread (VirtualMidiService& s) : juce::Thread ("virtual MIDI input"), service (s) {}
+    explicit DeliveryThread (VirtualMidiService& s) : juce::Thread ("virtual MIDI in"), service (s) {}
 
-    ~DeliveryThread() override { stopThread (2000); }
+    ~DeliveryThread() override { stopPromptly (*this, ended, 2000); }
 
     void run() override
+    {
+        deliverUntilAskedToExit();
+        ended.signal();
+    }
+
+private:
+    VirtualMidiService& service;
+    juce::WaitableEvent ended;
+
+    void deliverUntilAskedToExit()
     {
         while (! threadShouldExit())
         {
@@ -139,9 +151,6 @@ public:
                 service.deliver (pending);
         }
     }
-
-private:
-    VirtualMidiService& service;
 };
 
 //==============================================================================

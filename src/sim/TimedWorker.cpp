@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "TimedWorker.h"
 
+#include "platform/PromptStop.h"
+
 #include <chrono>
 
 TimedWorker::TimedWorker (const juce::String& name, Step s) : juce::Thread (name), step (std::move (s)) {}
@@ -19,7 +21,7 @@ void TimedWorker::stop()
 {
     signalThreadShouldExit();
     wake();
-    stopThread (2000);
+    stopPromptly (*this, ended, 2000);
 }
 
 void TimedWorker::wake()
@@ -38,6 +40,7 @@ void TimedWorker::run()
         const double next = step();
         sleepUntil (std::min (next, juce::Time::getMillisecondCounterHiRes() + 1000.0));
     }
+    ended.signal();
 }
 
 // A millisecond-resolution wait would add up to a millisecond to every delayed

@@ -66,3 +66,33 @@ TEST (DemoState, ARunWaitsForTheLockAnotherRunHoldsAndSaysWhyOnce)
     EXPECT_EQ (told, 0);
     folder.getFile().deleteRecursively();
 }
+
+TEST (DemoState, ARunThatChangedNothingLeavesTheFileAsItWasAndAChangeIsWritten)
+{
+    const juce::TemporaryFile folder;
+    const auto stateFile = folder.getFile().getChildFile ("demo-instrument.json");
+    juce::String error;
+    {
+        DemoDesk desk (stateFile);
+        ASSERT_TRUE (desk.finish (error)) << error;
+    }
+    ASSERT_TRUE (stateFile.existsAsFile());
+
+    // A time the desk's own writing would not keep: the run that changed nothing wrote nothing.
+    const juce::Time longAgo (2020, 0, 1, 12, 0);
+    ASSERT_TRUE (stateFile.setLastModificationTime (longAgo));
+    {
+        DemoDesk desk (stateFile);
+        ASSERT_TRUE (desk.finish (error)) << error;
+    }
+    EXPECT_EQ (stateFile.getLastModificationTime(), longAgo);
+
+    {
+        DemoDesk desk (stateFile);
+        desk.getInstrument().setSetting (SimulatedZelphoran::legato, 1);
+        ASSERT_TRUE (desk.finish (error)) << error;
+    }
+    EXPECT_NE (stateFile.getLastModificationTime(), longAgo);
+    EXPECT_EQ (InstrumentState::read (stateFile.loadFileAsString()).settings.at (SimulatedZelphoran::legato), 1);
+    folder.getFile().deleteRecursively();
+}
