@@ -6,9 +6,10 @@
 //                         (target: at most 20 us of our own overhead per packet).
 //   BM_UploadAnswerAfter1ms  the same with every acknowledgement 1 ms late: the ratio
 //                         of the wall time to packets x 1 ms (target: at most 1.03).
-//   BM_UpdateOtherThreadsCpu  a whole update with its progress window (needs DISPLAY):
-//                         CPU of every thread but the worker and the instrument, in
-//                         percent of one core (target: at most 5 %).
+//   BM_UpdateOtherThreadsCpu/KiB/monitor  the editor's whole update (needs DISPLAY):
+//                         CPU of every thread but the worker and the instrument while
+//                         the upload runs, in percent of one core (target: at most
+//                         5 %), with the MIDI monitor closed (0) and open (1).
 //   BM_TurnaroundAgainstBareLoop/D  the upload worker side by side with a bare
 //                         stop-and-wait loop (a plain std::thread woken through a
 //                         condition variable, no JUCE thread, no lock of the
@@ -20,6 +21,10 @@
 //                         bare loop's (targets: median at most 20 us; at 1 ms, at most
 //                         1.05 times the bare loop).
 
+#include "FirmwareTestSupport.h"
+#include "ScopedEnvironment.h"
+#include "ScopedGlobals.h"
+#include "app/zelphoranEditorApplication.h"
 #include "container/CryptedFileWriter.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/LPC23XXUpdater.h"
@@ -45,7 +50,7 @@ namespace
 {
 constexpr size_t imageSize = 512 * 1024;
 const juce::String workerName ("LPC23XX updater");
-const juce::String instrumentName ("simulated Zelp");
+const juce::String instrumentName ("sim Zelphoran");
 
 juce::MemoryBlock makeImage (size_t size)
 {
@@ -187,54 +192,182 @@ void runUpload (benchmark::State& state, int answerDelayMs)
 void BM_UploadImmediate (benchmark::State& state) { runUpload (state, 0); }
 void BM_UploadAnswerAfter1ms (benchmark::State& state) { runUpload (state, 1); }
 
+/** The CPU time of each of this process's threads while the upload worker lives,
+    sampled from a thread of its own every 25 milliseconds (a thread that ends
+    before the upload's end, the progress window's, is counted up to its last sample). */
+class UploadCpuSampler final
+{
+public:
+    UploadCpuSampler() : sampler ([this] { sampleUntilStopped(); }) {}
+
+    ~UploadCpuSampler()
+    {
+        stop = true;
+        sampler.join();
+    }
+
+    struct Thread
+    {
+        juce::String name;
+        double atStart = 0, atEnd = 0;   // CPU seconds
+        juce::int64 wakesAtStart = 0, wakesAtEnd = 0;   // voluntary context switches
+    };
+
+    /** Per thread, once the sampler has stopped: its CPU at the upload's start and end. */
+    std::map<juce::String, Thread> threads() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return window;
+    }
+
+    double uploadSeconds() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return (lastSeen - firstSeen) * 1e-3;
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    mutable std::mutex lock;
+    std::map<juce::String, Thread> window;   // by thread id
+    double firstSeen = 0, lastSeen = 0;
+    std::thread sampler;
+
+    void sampleUntilStopped()
+    {
+        juce::Thread::setCurrentThreadName ("cpu sampler");
+        bool started = false;
+        std::map<juce::String, Thread> previous;
+        while (! stop)
+        {
+            std::map<juce::String, Thread> now;
+            bool worker = false;
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                                   juce::File::findDirectories))
+            {
+                const auto task = entry.getFile();
+                const auto name = task.getChildFile ("comm").loadFileAsString().trim();
+                const auto ns = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false)
+                                    .getLargeIntValue();
+                const auto wakes = task.getChildFile ("status").loadFileAsString()
+                                       .fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).getLargeIntValue();
+                now[task.getFileName()] = { name, 0, (double) ns * 1e-9, 0, wakes };
+                worker = worker || name == workerName;
+            }
+
+            const std::lock_guard<std::mutex> guard (lock);
+            const auto ms = juce::Time::getMillisecondCounterHiRes();
+            if (worker && ! started)
+            {
+                // From the last look before the worker started: a thread seen then
+                // counts from there, a newer one from nothing.
+                started = true;
+                firstSeen = ms;
+                for (auto& [id, t] : now)
+                {
+                    const auto before = previous.find (id);
+                    const bool seen = before != previous.end();
+                    window[id] = { t.name, seen ? before->second.atEnd : 0.0, t.atEnd,
+                                   seen ? before->second.wakesAtEnd : 0, t.wakesAtEnd };
+                }
+            }
+            else if (worker)
+            {
+                for (auto& [id, t] : now)
+                {
+                    auto& w = window.emplace (id, Thread { t.name }).first->second;
+                    w.atEnd = t.atEnd;
+                    w.wakesAtEnd = t.wakesAtEnd;
+                }
+            }
+            if (worker)
+                lastSeen = ms;
+            previous = std::move (now);
+            std::this_thread::sleep_for (std::chrono::milliseconds (25));
+        }
+    }
+};
+
+/** The editor's whole update (Arg 0: image KiB; Arg 1: the MIDI monitor open), through the
+    application object on the simulated instrument, with its main window, its progress
+    window and whatever else the editor runs meanwhile. The CPU of every thread but the
+    upload worker and the simulated instrument, while the worker lives, in percent of
+    one core (target: at most 5 %), and the upload's time (with the monitor open, as
+    fast as without). The virtual service's delivery thread, which stands for the
+    system's MIDI driver, counts among the editor's. */
 void BM_UpdateOtherThreadsCpu (benchmark::State& state)
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
     {
-        state.SkipWithError ("needs a display (DISPLAY) for the progress window");
+        state.SkipWithError ("needs a display (DISPLAY) for the editor's windows");
         return;
     }
+
+    const ScopedGlobals globals;
+    const juce::TemporaryFile stateFolder;
+    ScopedEnvironment environment;
+    environment.set ("XDG_STATE_HOME", stateFolder.getFile().getFullPathName().toRawUTF8());
+
+    juce::TemporaryFile file (".zfw");
+    FirmwareTest::writeFirmwareFile (file.getFile(), FirmwareTest::makeImage ((size_t) state.range (0) * 1024));
+    zelphoranEditorApplication::setFirmwareFileForTesting (file.getFile());
 
     VirtualMidiService service;
     MidiService::setCurrent (&service);
     {
-        SimulatedZelphoran instrument (service);
-        instrument.startInLoader();
+        SimulatedZelphoran instrument (service, "Zelphoran MIDI 1");
         instrument.setAnswerDelayMs (1);
+        instrument.setRebootDelayMs (200);
         ScriptedDesktopServices boxes;
+        boxes.onBox = [&] (const ScriptedDesktopServices::Box& box)
+        {
+            if (box.title == "Firmware update: complete")
+                instrument.restart();
+        };
 
-        const size_t size = (size_t) state.range (0) * 1024;
-        const auto image = makeImage (size);
-        const auto bytes = CryptedFileWriter::encipherFirmware (image.getData(), image.getSize(), 0);
-        juce::TemporaryFile temp (".zfw");
-        temp.getFile().replaceWithData (bytes.getData(), bytes.getSize());
-        auto file = temp.getFile();
+        auto app = std::make_unique<zelphoranEditorApplication>();
+        app->quitHandler = [] {};
+        app->initialise ({});
+        if (! app->mConnected)
+            state.SkipWithError ("the editor did not connect");
+        if (state.range (1) != 0)
+            app->showMidiMonitor();
 
-        double others = 0, wall = 0;
+        double others = 0, upload = 0;
         for (auto _ : state)
         {
-            const auto before = ThreadCpu::now();
-            const auto start = juce::Time::getMillisecondCounterHiRes();
-
-            if (! HWUpdater::Update (&file))
-                state.SkipWithError ("the update did not complete");
-
-            const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) * 1e-3;
-            state.SetIterationTime (seconds);
-            wall += seconds;
-            const auto after = ThreadCpu::now();
-            others += after.others - before.others;
-
-            for (auto& [name, total] : after.byName)
+            std::map<juce::String, UploadCpuSampler::Thread> threads;
             {
-                const auto it = before.byName.find (name);
-                const auto used = total - (it != before.byName.end() ? it->second : 0.0);
-                if (used > 0.001)
-                    std::printf ("  %-16s %8.1f ms CPU\n", name.toRawUTF8(), used * 1e3);
+                UploadCpuSampler sampler;
+                // As the firmware tab's button asks for it: a step of the editor's own,
+                // which its watcher leaves alone.
+                app->actionListenerCallback ("FIRM ");
+                juce::Thread::sleep (20);
+                threads = sampler.threads();
+                upload = sampler.uploadSeconds();
+            }
+            if (upload <= 0)
+                state.SkipWithError ("the upload did not run");
+            state.SetIterationTime (upload);
+
+            // What each thread used, and how often it woke (what wakes is what costs).
+            for (auto& [id, t] : threads)
+            {
+                const auto used = t.atEnd - t.atStart;
+                if (t.name != workerName && ! t.name.startsWith (instrumentName) && t.name != "cpu sampler")
+                    others += used;
+                if (used > 0.0005)
+                    std::printf ("  %-16s %-6s %8.1f ms CPU %7.0f wakes/s\n", t.name.toRawUTF8(), id.toRawUTF8(), used * 1e3,
+                                 (double) (t.wakesAtEnd - t.wakesAtStart) / upload);
             }
         }
 
-        state.counters["others_cpu_percent_of_core"] = 100.0 * others / wall;
+        for (auto& title : boxes.titles())
+            std::printf ("  box: %s\n", title.toRawUTF8());
+        state.counters["others_cpu_percent_of_core"] = 100.0 * others / upload;
+        state.counters["upload_s"] = upload;
+        app->shutdown();
+        app.reset();
     }
     MidiService::setCurrent (nullptr);
 }
@@ -523,14 +656,15 @@ void BM_TurnaroundAgainstBareLoop (benchmark::State& state)
 
 BENCHMARK (BM_UploadImmediate)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (BM_UploadAnswerAfter1ms)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (BM_UpdateOtherThreadsCpu)->Arg (128)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_UpdateOtherThreadsCpu)->Args ({ 128, 0 })->Args ({ 128, 1 })->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (BM_TurnaroundAgainstBareLoop)->Arg (0)->Arg (1)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 
 int main (int argc, char** argv)
 {
-    // The progress window needs JUCE's GUI, with the main thread as the message thread,
-    // and an application object for JUCE's forgiving X error handlers.
-    const auto app = HeadlessApplication::install ("bench_upload");
+    // The editor needs JUCE's GUI, with the main thread as the message thread, and
+    // JUCE told that this is a standalone application for its forgiving X error
+    // handlers; the benchmark makes the editor's application object itself.
+    HeadlessApplication::markStandalone();
     const juce::ScopedJuceInitialiser_GUI juce;
 
     benchmark::Initialize (&argc, argv);
