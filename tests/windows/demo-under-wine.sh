@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows editor under Wine, used as a person uses it: the demo program on the
-# test display, found by its window's title, connected and read, a lever clicked with
-# xdotool (the simulated instrument reports the setting it takes), then closed through
-# the window manager. It must end with status 0 and no MIDI port left open. Then the
+# test display, found by its window's title, connected and read, the MIDI monitor opened
+# with Ctrl+M, a lever clicked with xdotool (the simulated instrument reports the
+# setting it takes, and the monitor shows a line going out), then closed through the
+# window manager with the monitor open. It must end with status 0 and no MIDI port left open. Then the
 # message boxes, which on Windows are Win32's own: one that the instrument's return
 # closes by itself, and one open while the main window is closed, which ends the
 # program all the same (with a click on the panel behind it sending nothing).
@@ -43,12 +44,37 @@ lamp="$(convert "$out/demo-under-wine-window.png" -crop 1x1+780+15 -depth 8 txt:
 red=$((16#${lamp:1:2})); green=$((16#${lamp:3:2}))
 [ "$green" -gt $((red + 60)) ] || fail "the lamp is not lit on the window (pixel $lamp)"
 
+# The MIDI monitor, opened with Ctrl+M, emptied with its Clear button, so that the
+# lever's set frame is the one line going out (drawn in amber, as every outgoing line).
+xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+m
+monitor=""
+for _ in $(seq 40); do
+    monitor="$(wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); if ($0 == "MIDI Monitor") print id }' | head -1)"
+    [ -n "$monitor" ] && break
+    sleep 0.25
+done
+[ -n "$monitor" ] || fail "Ctrl+M opened no \"MIDI Monitor\" window"
+sleep 1
+xdotool mousemove --window "$monitor" 138 18 click 1   # Clear, the second button
+sleep 0.5
+outgoing() {   # pixels of the outgoing lines' amber in the monitor's window
+    import -window "$monitor" "$1"
+    convert "$1" -fuzz 8% -fill white -opaque "#e0b060" -fill black +opaque white -format "%[fx:round(mean*w*h)]" info:
+}
+[ "$(outgoing "$out/demo-under-wine-monitor-cleared.png")" -lt 20 ] || fail "the monitor's Clear left outgoing lines"
+
 # The LFO key retrigger lever (on -> off), below the 30-pixel tab bar, as on Linux.
+xdotool windowactivate --sync "$window"
 xdotool mousemove --window "$window" 453 168 click 1
 for _ in $(seq 40); do grep -q "setting 0F is now 0" "$log" && break; sleep 0.25; done
 grep -q "setting 0F is now 0" "$log" || fail "the lever's click did not reach the instrument"
 sleep 0.5
 import -window root "$out/demo-under-wine-clicked.png"
+xdotool windowactivate --sync "$monitor"
+sleep 0.5
+[ "$(outgoing "$out/demo-under-wine-monitor-lever.png")" -gt 100 ] \
+    || fail "the lever's set frame did not appear in the MIDI monitor (demo-under-wine-monitor-lever.png)"
+# The main window closes with the monitor open: the program ends all the same.
 
 wmctrl -i -c "$window"
 for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
@@ -57,7 +83,7 @@ wait "$pid"
 status=$?
 [ "$status" = 0 ] || fail "ended with status $status"
 grep -q "ended with 0 MIDI ports open" "$log" || fail "ports were left open"
-echo "passed: connected, read, clicked, closed with status 0 and no port open"
+echo "passed: connected, read, clicked, seen in the MIDI monitor, closed with status 0 and no port open"
 
 titles() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); print id " " $0 }'; }
 window_titled() { titles | awk -v t="$1" '{ id = $1; $1 = ""; sub (/^ +/, ""); if ($0 == t) print id }' | head -1; }
