@@ -74,37 +74,42 @@ double processCpuSeconds()
            + ((double) usage.ru_utime.tv_usec + (double) usage.ru_stime.tv_usec) * 1e-6;
 }
 
-/** CPU seconds of this process's threads, split by name: [worker, instrument, others]. */
-struct ThreadCpu
+/** One thread of this process as /proc tells it: its name, the CPU time it has run
+    and how often it gave the CPU up to wait (what wakes a thread is what costs). */
+struct TaskStat
 {
-    double worker = 0, instrument = 0, others = 0;
-    std::map<juce::String, double> byName;
-
-    static ThreadCpu now()
-    {
-        ThreadCpu cpu;
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                               juce::File::findDirectories))
-        {
-            const auto task = entry.getFile();
-            const auto name = task.getChildFile ("comm").loadFileAsString().trim();
-            // The first field of schedstat is the time run on a CPU, in nanoseconds.
-            const auto ns = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false)
-                                .getLargeIntValue();
-            const double seconds = (double) ns * 1e-9;
-
-            if (name.startsWith (workerName.substring (0, 15)))
-                cpu.worker += seconds;
-            else if (name.startsWith (instrumentName))
-                cpu.instrument += seconds;
-            else
-                cpu.others += seconds;
-
-            cpu.byName[name] += seconds;
-        }
-        return cpu;
-    }
+    juce::String name;
+    double cpuSeconds = 0;
+    juce::int64 waits = 0;
 };
+
+/** Every thread of this process now, by thread id. */
+std::map<juce::String, TaskStat> taskStats()
+{
+    std::map<juce::String, TaskStat> tasks;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
+                                                           juce::File::findDirectories))
+    {
+        const auto task = entry.getFile();
+        // The first field of schedstat is the time run on a CPU, in nanoseconds.
+        const auto ns = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false)
+                            .getLargeIntValue();
+        const auto waits = task.getChildFile ("status").loadFileAsString()
+                               .fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).getLargeIntValue();
+        tasks[task.getFileName()] = { task.getChildFile ("comm").loadFileAsString().trim(), (double) ns * 1e-9, waits };
+    }
+    return tasks;
+}
+
+/** The upload worker's CPU seconds now. */
+double workerCpuNow()
+{
+    double seconds = 0;
+    for (auto& [id, t] : taskStats())
+        if (t.name == workerName)
+            seconds += t.cpuSeconds;
+    return seconds;
+}
 
 /** The loader with its ports wired to an updater of the benchmark's own. */
 struct Rig final : private MidiInputPortCallback
@@ -143,7 +148,7 @@ struct Rig final : private MidiInputPortCallback
         while (updater.IsUpdating())
         {
             juce::Thread::sleep (2);
-            workerCpu = juce::jmax (workerCpu, ThreadCpu::now().worker);
+            workerCpu = juce::jmax (workerCpu, workerCpuNow());
         }
         return updater.HasCompleted();
     }
@@ -209,8 +214,7 @@ public:
     struct Thread
     {
         juce::String name;
-        double atStart = 0, atEnd = 0;   // CPU seconds
-        juce::int64 wakesAtStart = 0, wakesAtEnd = 0;   // voluntary context switches
+        TaskStat atStart, atEnd;
     };
 
     /** Per thread, once the sampler has stopped: its CPU at the upload's start and end. */
@@ -237,51 +241,36 @@ private:
     {
         juce::Thread::setCurrentThreadName ("cpu sampler");
         bool started = false;
-        std::map<juce::String, Thread> previous;
+        std::map<juce::String, TaskStat> previous;
         while (! stop)
         {
-            std::map<juce::String, Thread> now;
-            bool worker = false;
-            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*",
-                                                                   juce::File::findDirectories))
-            {
-                const auto task = entry.getFile();
-                const auto name = task.getChildFile ("comm").loadFileAsString().trim();
-                const auto ns = task.getChildFile ("schedstat").loadFileAsString().upToFirstOccurrenceOf (" ", false, false)
-                                    .getLargeIntValue();
-                const auto wakes = task.getChildFile ("status").loadFileAsString()
-                                       .fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false).getLargeIntValue();
-                now[task.getFileName()] = { name, 0, (double) ns * 1e-9, 0, wakes };
-                worker = worker || name == workerName;
-            }
+            auto now = taskStats();
+            const bool worker = std::any_of (now.begin(), now.end(), [] (auto& t) { return t.second.name == workerName; });
 
             const std::lock_guard<std::mutex> guard (lock);
             const auto ms = juce::Time::getMillisecondCounterHiRes();
-            if (worker && ! started)
+            for (auto& [id, t] : now)
             {
+                if (! worker)
+                    break;
                 // From the last look before the worker started: a thread seen then
                 // counts from there, a newer one from nothing.
-                started = true;
-                firstSeen = ms;
-                for (auto& [id, t] : now)
+                auto found = window.find (id);
+                if (found == window.end())
                 {
-                    const auto before = previous.find (id);
-                    const bool seen = before != previous.end();
-                    window[id] = { t.name, seen ? before->second.atEnd : 0.0, t.atEnd,
-                                   seen ? before->second.wakesAtEnd : 0, t.wakesAtEnd };
+                    const auto before = started ? previous.end() : previous.find (id);
+                    found = window.emplace (id, Thread { t.name, TaskStat { t.name }, {} }).first;
+                    if (before != previous.end())
+                        found->second.atStart = before->second;
                 }
-            }
-            else if (worker)
-            {
-                for (auto& [id, t] : now)
-                {
-                    auto& w = window.emplace (id, Thread { t.name }).first->second;
-                    w.atEnd = t.atEnd;
-                    w.wakesAtEnd = t.wakesAtEnd;
-                }
+                found->second.atEnd = t;
             }
             if (worker)
+            {
+                firstSeen = started ? firstSeen : ms;
                 lastSeen = ms;
+                started = true;
+            }
             previous = std::move (now);
             std::this_thread::sleep_for (std::chrono::milliseconds (25));
         }
@@ -353,12 +342,12 @@ void BM_UpdateOtherThreadsCpu (benchmark::State& state)
             // What each thread used, and how often it woke (what wakes is what costs).
             for (auto& [id, t] : threads)
             {
-                const auto used = t.atEnd - t.atStart;
+                const auto used = t.atEnd.cpuSeconds - t.atStart.cpuSeconds;
                 if (t.name != workerName && ! t.name.startsWith (instrumentName) && t.name != "cpu sampler")
                     others += used;
                 if (used > 0.0005)
                     std::printf ("  %-16s %-6s %8.1f ms CPU %7.0f wakes/s\n", t.name.toRawUTF8(), id.toRawUTF8(), used * 1e3,
-                                 (double) (t.wakesAtEnd - t.wakesAtStart) / upload);
+                                 (double) (t.atEnd.waits - t.atStart.waits) / upload);
             }
         }
 

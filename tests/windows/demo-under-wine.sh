@@ -15,17 +15,18 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 mkdir -p "$out"
 log="$out/demo-under-wine.log"
 fail() { echo "FAILED: $*"; echo "--- the demo's output:"; cat "$log"; kill "$pid" 2>/dev/null; exit 1; }
+titles() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); print id " " $0 }'; }
+window_titled() { titles | awk -v t="$1" '{ id = $1; $1 = ""; sub (/^ +/, ""); if ($0 == t) print id }' | head -1; }
+wait_for_window() {   # TITLE [SECONDS, 30 unless given]
+    for _ in $(seq $(( ${2:-30} * 4 ))); do [ -n "$(window_titled "$1")" ] && return 0; sleep 0.25; done
+    return 1
+}
 
 "$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" > "$log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 120); do
-    window="$(wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); if ($0 == "Zelphoran Connection") print id }' | head -1)"
-    [ -n "$window" ] && break
-    sleep 0.5
-done
-[ -n "$window" ] || fail "no window \"Zelphoran Connection\""
+wait_for_window "Zelphoran Connection" 60 || fail "no window \"Zelphoran Connection\""
+window="$(window_titled "Zelphoran Connection")"
 
 # Connected and read: the instrument has answered the search and the nine reads, and
 # the search's progress window is gone.
@@ -47,13 +48,8 @@ red=$((16#${lamp:1:2})); green=$((16#${lamp:3:2}))
 # The MIDI monitor, opened with Ctrl+M, emptied with its Clear button, so that the
 # lever's set frame is the one line going out (drawn in amber, as every outgoing line).
 xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+m
-monitor=""
-for _ in $(seq 40); do
-    monitor="$(wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); if ($0 == "MIDI Monitor") print id }' | head -1)"
-    [ -n "$monitor" ] && break
-    sleep 0.25
-done
-[ -n "$monitor" ] || fail "Ctrl+M opened no \"MIDI Monitor\" window"
+wait_for_window "MIDI Monitor" 10 || fail "Ctrl+M opened no \"MIDI Monitor\" window"
+monitor="$(window_titled "MIDI Monitor")"
 sleep 1
 xdotool mousemove --window "$monitor" 138 18 click 1   # Clear, the second button
 sleep 0.5
@@ -85,9 +81,6 @@ status=$?
 grep -q "ended with 0 MIDI ports open" "$log" || fail "ports were left open"
 echo "passed: connected, read, clicked, seen in the MIDI monitor, closed with status 0 and no port open"
 
-titles() { wmctrl -l | awk '{ id = $1; $1 = $2 = $3 = ""; sub (/^ +/, ""); print id " " $0 }'; }
-window_titled() { titles | awk -v t="$1" '{ id = $1; $1 = ""; sub (/^ +/, ""); if ($0 == t) print id }' | head -1; }
-wait_for_window() { for _ in $(seq 120); do [ -n "$(window_titled "$1")" ] && return 0; sleep 0.25; done; return 1; }
 
 # Unplugged ten seconds after the start and plugged back in three seconds later: the
 # "Connection" box comes, and goes by itself when the instrument is back. The ten leave
