@@ -30,14 +30,21 @@ esac
 start=$SECONDS
 if [ "$quick" = 1 ]; then scripts/setup.sh build test; else scripts/setup.sh build test vm; fi
 took "setup" "$start"
+# The test programs and the programs they start; the whole run builds everything else
+# too (the tools, the benchmarks, the real MIDI stack's test program and instrument).
+test_programs="zelphoran_unit_tests zelphoran_gui_tests zelphoran_app_tests zelphoran_soak_tests"
 start=$SECONDS
-scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
+if [ "$quick" = 1 ]; then
+    ZELPHORAN_TARGETS="$test_programs" scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
+else
+    scripts/build.sh debug -DCMAKE_BUILD_TYPE=Debug
+fi
 took "build: debug" "$start"
 if [ "$quick" = 0 ]; then
     # The sanitized tree builds only the test programs and the programs they start: the
     # tools, the benchmarks and zelphoran-instrument run in no sanitized test.
     start=$SECONDS
-    ZELPHORAN_TARGETS="zelphoran_unit_tests zelphoran_gui_tests zelphoran_app_tests zelphoran_soak_tests" \
+    ZELPHORAN_TARGETS="$test_programs" \
         scripts/build.sh asan -DCMAKE_BUILD_TYPE=Debug -DZELPHORAN_SANITIZE=ON -DZELPHORAN_BUILD_BENCH=OFF
     took "build: asan" "$start"
 fi
@@ -51,7 +58,13 @@ source scripts/virtual-display.sh
 # machine and the tests do not meet.
 test_home="$(mktemp -d)"
 trap 'stop_virtual_display; rm -rf "$test_home"' EXIT
+# Two displays: the in-process window tests (gui/) take turns on one of their own,
+# beside the tests that drive real editor processes on the other.
 start_virtual_display
+export ZELPHORAN_GUI_TESTS_DISPLAY="$DISPLAY"
+gui_display_pids=("${virtual_display_pids[@]}")
+start_virtual_display
+virtual_display_pids+=("${gui_display_pids[@]}")
 mkdir -p "$test_home/runtime"
 chmod 700 "$test_home/runtime"
 export HOME="$test_home" XDG_RUNTIME_DIR="$test_home/runtime"
