@@ -25,14 +25,10 @@ void setWatcher (Watcher* watcher)
     installed.store (watcher);
 }
 
-bool watched() noexcept
-{
-    return installed.load (std::memory_order_relaxed) != nullptr;
-}
-
 void tell (Direction direction, const juce::String& port, const juce::MidiMessage& message, bool sent)
 {
-    if (! watched())
+    // Nobody watching: one atomic read, no lock.
+    if (installed.load (std::memory_order_relaxed) == nullptr)
         return;
 
     const juce::ScopedLock sl (lock());

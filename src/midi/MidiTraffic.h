@@ -49,9 +49,6 @@ namespace MidiTraffic
         the watcher that was installed before is not being called. */
     void setWatcher (Watcher* watcher);
 
-    /** Whether somebody watches now. */
-    bool watched() noexcept;
-
     /** Tells the watcher, if there is one. */
     void tell (Direction direction, const juce::String& port, const juce::MidiMessage& message, bool sent = true);
 
@@ -70,7 +67,6 @@ namespace MidiTraffic
         /** Starts or stops watching the traffic (this queue becomes the watcher, or
             none). What is queued stays. */
         void watch (bool on);
-        bool isWatching() const noexcept { return watching; }
 
         /** wake is called on the thread that queues the first event after a take
             (with the queue's lock held: wake the reader and return). Nullptr for none;

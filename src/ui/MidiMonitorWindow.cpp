@@ -68,8 +68,7 @@ MidiMonitorPanel::MidiMonitorPanel (MidiTraffic::Queue& q) : queue (q), log (q.g
     } buttons[] = {
         { pauseButton, "Holds the list still; what comes meanwhile is shown on Resume", [this] { setPaused (! paused); } },
         { clearButton, "Empties the list", [this] { clear(); } },
-        { copyButton, "Copies the selected lines (Ctrl+C)",
-          [this] { juce::SystemClipboard::copyTextToClipboard (selectedText()); } },
+        { copyButton, "Copies the selected lines (Ctrl+C)", [this] { copySelection(); } },
         { saveButton, "Saves every line in a text file (Ctrl+S)", [this] { save(); } },
     };
     for (auto& b : buttons)
@@ -142,6 +141,11 @@ juce::String MidiMonitorPanel::selectedText() const
         if (const auto row = (size_t) rows[r]; row < log.size())
             lines.add (MidiMonitorLog::lineText (log[row]));
     return lines.joinIntoString ("\n");
+}
+
+void MidiMonitorPanel::copySelection() const
+{
+    juce::SystemClipboard::copyTextToClipboard (selectedText());
 }
 
 juce::String MidiMonitorPanel::allText() const
@@ -272,7 +276,7 @@ bool MidiMonitorPanel::keyPressed (const juce::KeyPress& key)
     const auto command = juce::ModifierKeys::commandModifier;
     if (key == juce::KeyPress ('c', command, 0))
     {
-        juce::SystemClipboard::copyTextToClipboard (selectedText());
+        copySelection();
         return true;
     }
     if (key == juce::KeyPress ('s', command, 0))

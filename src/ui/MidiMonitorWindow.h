@@ -38,6 +38,8 @@ public:
     void clear();
     /** The selected lines, as they are copied. */
     juce::String selectedText() const;
+    /** Puts the selected lines on the clipboard (Copy, Ctrl+C). */
+    void copySelection() const;
     /** Every line, as it is saved. */
     juce::String allText() const;
     /** Asks for a file and writes every line to it; false when it could not be written. */
