@@ -5,6 +5,7 @@
 // screenshots are left in the test output folder.
 
 #include "DesktopTestSupport.h"
+#include "ScopedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,9 @@ TEST (DemoByHand, ADisplayThatDiesEndsTheEditorWithOneLineAndStatusOne)
     while (juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
         ++number;
     const auto display = ":" + juce::String (number);
-    juce::ChildProcess server;
-    ASSERT_TRUE (server.start (juce::StringArray { "Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp" }, 0));
+    // Ended with the test on every path, a failed ASSERT included.
+    ScopedChild server ({ "Xvfb", display.toStdString(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    ASSERT_TRUE (server.started());
     ASSERT_TRUE (waitUntil ([&] { return juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists(); }, 10000));
 
     const auto ownDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
@@ -94,7 +96,7 @@ TEST (DemoByHand, ADisplayThatDiesEndsTheEditorWithOneLineAndStatusOne)
     ASSERT_TRUE (demo.started());
     ASSERT_TRUE (demo.waitForLine ("Zelphoran demo: ready", 60000)) << demo.output();
 
-    server.kill(); // as an X server that crashes: no goodbye to its clients
+    server.kill(); // as an X server that crashes (SIGKILL): no goodbye to its clients
     ASSERT_TRUE (demo.waitForExit (10000)) << demo.output();
     EXPECT_EQ (demo.exitCode(), 1u);
     const auto output = demo.output();

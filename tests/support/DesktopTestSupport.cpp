@@ -96,9 +96,14 @@ DemoProcess::DemoProcess (const juce::String& logName, const juce::StringArray& 
     : log (logFile (logName))
 {
     // Through a shell, so that the output goes to a file that the test reads while
-    // the program runs; exec keeps the program's own process id and exit status.
-    juce::StringArray command { "sh", "-c", "log=\"$1\"; shift; exec \"$@\" > \"$log\" 2>&1", "sh",
-                                log.getFullPathName(), demoProgram().getFullPathName() };
+    // the program runs; exec keeps the program's own process id and exit status. The
+    // program is also told to end when the test process does, however it ends (a
+    // crash, a kill), where setpriv can tell it so.
+    juce::StringArray command { "sh", "-c",
+                                "log=\"$1\"; shift; "
+                                "if command -v setpriv > /dev/null; then set -- setpriv --pdeathsig TERM \"$@\"; fi; "
+                                "exec \"$@\" > \"$log\" 2>&1",
+                                "sh", log.getFullPathName(), demoProgram().getFullPathName() };
     command.addArray (options);
     isStarted = process.start (command, 0);
 }

@@ -1,65 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "PrivateDisplay.h"
 
+#include "ScopedChild.h"
+
 #include <juce_core/juce_core.h>
 
-#include <csignal>
-#include <fcntl.h>
 #include <cstdlib>
-#include <sys/prctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
 {
-/** A child process that is sent SIGTERM when this process ends, on any path. */
-class Child final
-{
-public:
-    /** Starts the program; `outputFd`, if not -1, becomes the child's file descriptor 3. */
-    Child (std::vector<std::string> arguments, int outputFd)
-    {
-        std::vector<char*> argv;
-        for (auto& a : arguments)
-            argv.push_back (a.data());
-        argv.push_back (nullptr);
-
-        const auto parent = getpid();
-        pid = fork();
-
-        if (pid == 0)
-        {
-            prctl (PR_SET_PDEATHSIG, SIGTERM);
-
-            if (getppid() != parent)
-                _exit (1);
-
-            if (outputFd >= 0)
-                dup2 (outputFd, 3);
-
-            const int devNull = ::open ("/dev/null", O_WRONLY);
-            dup2 (devNull, 1);
-            dup2 (devNull, 2);
-            execvp (argv[0], argv.data());
-            _exit (127);
-        }
-    }
-
-    ~Child()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            waitpid (pid, nullptr, 0);
-        }
-    }
-
-    bool started() const noexcept { return pid > 0; }
-
-private:
-    pid_t pid = -1;
-};
-
 struct Display
 {
     Display()
@@ -71,7 +21,7 @@ struct Display
 
         // Xvfb picks a free display number and writes it to fd 3 once it takes
         // connections.
-        server = std::make_unique<Child> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
+        server = std::make_unique<ScopedChild> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
                                                                      "-nolisten", "tcp" },
                                           fds[1]);
         ::close (fds[1]);
@@ -98,7 +48,7 @@ struct Display
         // command once it is.
         const auto ready = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getNonexistentChildFile ("zelphoran-window-manager-ready", "");
-        windowManager = std::make_unique<Child> (std::vector<std::string> { "openbox", "--startup",
+        windowManager = std::make_unique<ScopedChild> (std::vector<std::string> { "openbox", "--startup",
                                                                             "touch " + ready.getFullPathName().toStdString() },
                                                  -1);
         const auto end = juce::Time::getMillisecondCounter() + 5000;
@@ -109,7 +59,7 @@ struct Display
         ready.deleteFile();
     }
 
-    std::unique_ptr<Child> server, windowManager;
+    std::unique_ptr<ScopedChild> server, windowManager;
     std::string name;
 };
 } // namespace
