@@ -30,13 +30,15 @@ void MidiMonitorLog::add (const MidiTraffic::Event& event)
 
     if (event.message.isActiveSense())
     {
-        if (! lines.empty())
+        // The counting lines at the end are the runs going on, one for each port and
+        // direction: two instruments' Active Sensing interleave ten times a second each.
+        // Any other message ends them all, so that no count stands above it.
+        for (auto it = lines.rbegin(); it != lines.rend() && it->sensing > 0; ++it)
         {
-            auto& last = lines.back();
-            if (last.sensing > 0 && last.direction == event.direction && last.port == event.port)
+            if (it->direction == event.direction && it->port == event.port)
             {
-                ++last.sensing;
-                last.time = event.time;
+                ++it->sensing;
+                it->time = event.time;
                 return;
             }
         }

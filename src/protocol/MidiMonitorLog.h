@@ -8,7 +8,8 @@
 /**
     The lines of the MIDI monitor: one for each message in or out of the ports, with
     its time, direction and port, decoded as `zelphoran monitor` decodes it. A run of
-    Active Sensing from one port is one line that counts it. The log keeps the last
+    Active Sensing from one port is one line that counts it, also while another port's
+    run interleaves with it; any other message ends the runs. The log keeps the last
     maxLines lines: older ones go from the front, and dropped() counts them.
 */
 class MidiMonitorLog

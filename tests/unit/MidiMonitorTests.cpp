@@ -128,6 +128,16 @@ TEST (MidiMonitorLog, ARunOfActiveSensingIsOneLineThatCountsAndAnythingElseEndsI
         { "cut by a message", { event (Direction::in, "A", as), event (Direction::out, "A", note), event (Direction::in, "A", as) }, { 1, 0, 1 } },
         { "two ports", { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "B", as) }, { 1, 2 } },
         { "the other direction", { event (Direction::in, "A", as), event (Direction::out, "A", as) }, { 1, 1 } },
+        { "two ports' runs interleaved",
+          { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", as),
+            event (Direction::in, "B", as), event (Direction::in, "A", as) }, { 3, 2 } },
+        { "interleaved, then cut by a message",
+          { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", note),
+            event (Direction::in, "B", as), event (Direction::in, "A", as), event (Direction::in, "B", as) },
+          { 1, 1, 0, 2, 1 } },
+        { "three ports, a direction apart",
+          { event (Direction::in, "A", as), event (Direction::out, "A", as), event (Direction::in, "C", as),
+            event (Direction::in, "A", as), event (Direction::out, "A", as) }, { 2, 2, 1 } },
     };
 
     for (auto& c : cases)
