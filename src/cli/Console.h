@@ -56,6 +56,11 @@ namespace Console
         that failed. */
     int write (Stream stream, const char* bytes, size_t size);
 
+    /** True once the reader of the standard output has gone (a pipe's other end closed,
+        a terminal hung up), told without writing; false where it cannot be told (a file,
+        and on Windows, where only a write tells). */
+    bool outputClosed();
+
     /** One line of the person's answer; empty at the end of the input. */
     juce::String readLine();
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -97,6 +98,13 @@ int Console::write (Stream stream, const char* bytes, size_t size)
         size -= (size_t) written;
     }
     return 0;
+}
+
+bool Console::outputClosed()
+{
+    // A pipe whose reader has gone reports an error to poll, whatever was asked for.
+    pollfd output { STDOUT_FILENO, 0, 0 };
+    return poll (&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 
 juce::String Console::readLine()

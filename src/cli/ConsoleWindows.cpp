@@ -192,6 +192,12 @@ int Console::write (Stream stream, const char* bytes, size_t size)
     return isConsole (handle) ? writeToConsole (handle, bytes, size) : writeToFile (handle, bytes, size);
 }
 
+bool Console::outputClosed()
+{
+    // Windows tells a pipe's closed reader only to a write (ERROR_NO_DATA).
+    return false;
+}
+
 juce::String Console::readLine()
 {
     const auto input = GetStdHandle (STD_INPUT_HANDLE);

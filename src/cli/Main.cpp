@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <cerrno>
 
 namespace
 {
@@ -42,6 +43,7 @@ int main (int argc, char* argv[])
     const auto arguments = Console::arguments (argc, argv);
 
     int status = 0;
+    bool closedOutputEndsQuietly = false;
     {
         // The settings reads wait in JUCE's message loop: this thread is its message thread.
         juce::MessageManager::getInstance();
@@ -54,15 +56,20 @@ int main (int argc, char* argv[])
         context.readLine = [] { return Console::readLine(); };
         context.terminalWidth = Console::terminalWidth();
         context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        context.outputFailure = [] { return standardOutput.failure.load(); };
+        context.outputClosed = [] { return Console::outputClosed(); };
 
         status = ZelphoranTool::run (arguments, context);
+        closedOutputEndsQuietly = context.closedOutputEndsQuietly;
 
         juce::MessageManager::deleteInstance();
     }
     juce::DeletedAtShutdown::deleteAll();
 
-    // What could not be written is an error too, told where it can still be read.
-    if (standardOutput.failure != 0)
+    // What could not be written is an error too, told where it can still be read;
+    // but a filter whose reader went (monitor | head -1) ends quietly, as filters do.
+    const bool readerWent = standardOutput.failure == EPIPE && closedOutputEndsQuietly;
+    if (standardOutput.failure != 0 && ! readerWent)
     {
         standardError.write ("zelphoran: cannot write to the standard output: "
                              + FileOutput::reason (standardOutput.failure) + "\n");

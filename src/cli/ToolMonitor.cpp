@@ -34,7 +34,12 @@ int Tool::monitor (const juce::StringArray&)
     context.out ("Listening to " + session.input->getName() + (session.found.inLoader ? " (in its firmware loader)" : "")
                  + "; Ctrl-C ends.\n");
 
-    while (! QuitRequest::isPending())
+    // Nobody reads it any more (`monitor | head -1`: the end, quietly, as a filter's),
+    // or nothing can be written (a full disk: the end, with its error).
+    context.closedOutputEndsQuietly = true;
+    const auto outputGone = [this] { return context.outputFailure() != 0 || context.outputClosed(); };
+
+    while (! QuitRequest::isPending() && ! outputGone())
     {
         juce::Thread::sleep (50);
         const auto last = lastActiveSense.load();

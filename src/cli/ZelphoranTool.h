@@ -50,6 +50,15 @@ namespace ZelphoranTool
         int terminalWidth = 0;
         /** Where the update keeps the settings it saves first; empty for the default place. */
         juce::File backupFolder;
+        /** The error number (errno's numbering) of the first write to the standard output
+            that failed; 0 while none has. */
+        std::function<int()> outputFailure = [] { return 0; };
+        /** True once nobody reads the standard output any more (the reader of a pipe has
+            gone), told without writing to it; false where the system cannot tell. */
+        std::function<bool()> outputClosed = [] { return false; };
+        /** Set by a command that ends as a filter does once nobody reads it (monitor): a
+            reader that went is then the end of it, no failure. */
+        bool closedOutputEndsQuietly = false;
     };
 
     /** The program's version, and the version of the firmware file it ships with. */

@@ -150,6 +150,27 @@ TEST_F (ToolProcess, FailedWritesToTheStandardOutputAreErrors)
     EXPECT_TRUE (out.contains ("zelphoran: cannot write to the standard output: No space left on device\n")) << out;
 }
 
+TEST_F (ToolProcess, MonitorEndsAtOnceQuietlyWhenItsReaderGoesAndWithItsErrorOnAFullDisk)
+{
+    // The time limit stands for the person who would otherwise wait for ever (124).
+    const struct
+    {
+        const char* script;
+        const char* output;   // both streams, then the status
+    } cases[] = {
+        { "{ timeout 20 $Z --demo monitor 2> err.txt; echo status=$? > status.txt; } | head -1; cat status.txt err.txt",
+          "Listening to Zelphoran MIDI 1; Ctrl-C ends.\nstatus=0\n" },
+        { "timeout 20 $Z --demo monitor > /dev/full; echo status=$?",
+          "zelphoran: cannot write to the standard output: No space left on device\nstatus=1\n" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.script);
+        EXPECT_EQ (shell (c.script + juce::String (" 2>&1")), c.output);
+    }
+}
+
 TEST_F (ToolProcess, AnUpdateIntoAPipeClosedEarlyStillCompletes)
 {
     const auto out = shell ("{ $Z --demo update --yes 2> err.txt; echo status=$? > status.txt; } | head -1; "
