@@ -29,10 +29,24 @@ namespace ZelphoranTool
 {
 juce::String suggestion (const juce::String& word, const juce::StringArray& names)
 {
+    // The start of one or more of them: those.
+    const auto starting = namesStartingWith (word, names);
+    if (! starting.isEmpty() && starting.size() <= 3)
+    {
+        auto words = starting;
+        const auto last = words[words.size() - 1];
+        words.remove (words.size() - 1);
+        return "; did you mean " + (words.isEmpty() ? last : words.joinIntoString (", ") + " or " + last) + "?";
+    }
+
     juce::String best;
     int bestDistance = 3;
+    const auto isNumber = [] (const juce::String& w) { return w.isNotEmpty() && w.containsOnly ("0123456789"); };
     for (auto& n : names)
     {
+        // 17 is no misspelt 1: a channel out of range is told by the list of channels.
+        if (isNumber (word) && isNumber (n))
+            continue;
         const int d = distance (word, n);
         if (d < bestDistance && d <= juce::jmax (1, n.length() / 3))
         {
@@ -41,6 +55,28 @@ juce::String suggestion (const juce::String& word, const juce::StringArray& name
         }
     }
     return best.isEmpty() ? juce::String() : "; did you mean " + best + "?";
+}
+
+juce::StringArray namesStartingWith (const juce::String& start, const juce::StringArray& names)
+{
+    juce::StringArray found;
+    if (start.isNotEmpty())
+        for (auto& n : names)
+            if (n.startsWithIgnoreCase (start))
+                found.add (n);
+    return found;
+}
+
+int valueNamed (const SettingInfo& setting, const juce::String& word)
+{
+    const int exact = setting.valueFor (word);
+    if (exact >= 0)
+        return exact;
+
+    // "log" for logarithmic, "ex" for exponential, "al" for all; "l" (linear or
+    // logarithmic) is no one value.
+    const auto starting = namesStartingWith (word.trim(), setting.words());
+    return starting.size() == 1 ? setting.valueFor (starting[0]) : -1;
 }
 
 bool CommandLine::parse (const juce::StringArray& arguments, Context& context)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "protocol/QuickSearch.h"
+#include "protocol/SettingTable.h"
 #include "ZelphoranTool.h"
 
 namespace ZelphoranTool
@@ -29,7 +30,15 @@ namespace ZelphoranTool
         juce::StringArray rest;
     };
 
-    /** "; did you mean X?" for the nearest of the names, when one is near enough (in
-        any case); empty otherwise. */
+    /** "; did you mean X?" for the names that the word starts (up to three: "X, Y or
+        Z"), else for the nearest of them when one is near enough (in any case); empty
+        otherwise. */
     juce::String suggestion (const juce::String& word, const juce::StringArray& names);
+
+    /** The names that start with these letters, in any case. */
+    juce::StringArray namesStartingWith (const juce::String& start, const juce::StringArray& names);
+
+    /** The byte of the setting's value named by the word: its word in any case, or the
+        start of only one of its words ("log" for logarithmic); -1 for none. */
+    int valueNamed (const SettingInfo& setting, const juce::String& word);
 }

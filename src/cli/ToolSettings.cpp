@@ -71,7 +71,7 @@ int Tool::set (const juce::StringArray& assignments)
         if (s == nullptr)
             return bad ("'" + name + "' is not a setting" + suggestion (name, settingNames()) + " (see zelphoran help set)");
         const auto word = a.fromFirstOccurrenceOf ("=", false, false);
-        const int value = s->valueFor (word);
+        const int value = valueNamed (*s, word);
         if (value < 0)
             return bad ("'" + a + "': " + s->name + " takes " + s->words().joinIntoString (", ")
                         + suggestion (word, s->words()));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ZelphoranTool.h"
 
+#include "Console.h"
 #include "DemoDesk.h"
 #include "DemoStateLock.h"
 #include "FileOutput.h"
@@ -111,7 +112,79 @@ juce::String ZelphoranTool::shippedFirmwareVersion()
     return version ? version->toText() : juce::String();
 }
 
+namespace
+{
+/** "--json" among the options of the line, before a "--" that ends them: known before
+    the line is parsed, so that a refused option is told in JSON too. */
+bool asksForJson (const juce::StringArray& arguments)
+{
+    for (auto& a : arguments)
+    {
+        if (a == "--")
+            return false;
+        if (a == "--json")
+            return true;
+    }
+    return false;
+}
+
+/** The error of a command that printed no document: its last line on the standard
+    error (the one that ended it; earlier ones are notices), without the program's name. */
+juce::var errorDocument (const juce::String& errors, int status)
+{
+    juce::String message;
+    for (auto& line : juce::StringArray::fromLines (errors))
+        if (line.startsWith ("zelphoran: "))
+            message = line.fromFirstOccurrenceOf ("zelphoran: ", false, false);
+    if (message.isEmpty())
+        message = juce::StringArray::fromLines (errors.trim())[0];
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("error", message);
+    o->setProperty ("status", status);
+    return juce::var (o);
+}
+} // namespace
+
 int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
+{
+    if (! asksForJson (arguments))
+        return runLine (arguments, context);
+
+    // With --json the standard output holds one JSON document, an error's too: a
+    // command that ends without its document gets one with its error and its exit
+    // status. The standard error keeps its lines for whoever reads it.
+    juce::CriticalSection lock;
+    juce::String errors;
+    bool documentWritten = false;
+    Context json = context;
+    json.out = [&] (const juce::String& text)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            documentWritten = true;
+        }
+        context.out (text);
+    };
+    json.err = [&] (const juce::String& text)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            errors << text;
+        }
+        context.err (text);
+    };
+
+    const int status = runLine (arguments, json);
+    context.closedOutputEndsQuietly = json.closedOutputEndsQuietly;
+
+    const juce::ScopedLock sl (lock);
+    if (status != done && ! documentWritten)
+        context.out (jsonText (errorDocument (errors, status == interrupted ? Console::interruptedStatus (status) : status)));
+    return status;
+}
+
+int ZelphoranTool::runLine (const juce::StringArray& arguments, Context& context)
 {
     CommandLine line;
     if (! line.parse (arguments, context))

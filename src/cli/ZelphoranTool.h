@@ -65,6 +65,10 @@ namespace ZelphoranTool
     juce::String programVersion();
     juce::String shippedFirmwareVersion();
 
-    /** Runs one command line (without the program's name). */
+    /** Runs one command line (without the program's name). With --json, an error is a
+        document too: {"error": the message, "status": the exit status}. */
     int run (const juce::StringArray& arguments, Context& context);
+
+    /** run without the JSON document of an error. */
+    int runLine (const juce::StringArray& arguments, Context& context);
 }
