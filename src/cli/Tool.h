@@ -51,8 +51,11 @@ namespace ZelphoranTool
         int readFromInstrument (const std::vector<const SettingInfo*>& settings, std::vector<unsigned char>& values);
 
         // ToolSettings.cpp
+        /** Reads the nine back and prints them, with each wanted value the instrument
+            does not hold; a restore names the settings its file did not hold. */
         int readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
-                                const std::vector<unsigned char>& wanted, const juce::String& action);
+                                const std::vector<unsigned char>& wanted, const juce::String& action,
+                                const juce::StringArray& notInFile = {});
 
         // ToolUpdate.cpp
         class UpdateFront;

@@ -77,9 +77,9 @@ int Tool::restore (const juce::StringArray& arguments)
     // Every frame is checked before anything is sent.
     std::vector<SettingsFile::Frame> frames;
     juce::String problem;
+    const auto fileName = path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName();
     if (! SettingsFile::parse (data, frames, problem))
-        return bad ((path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName()) + ": "
-                    + problem);
+        return bad (fileName + ": " + problem);
 
     Session session;
     if (const int status = find (session, Want::firmware, true); status != done)
@@ -105,6 +105,15 @@ int Tool::restore (const juce::StringArray& arguments)
         }
     }
 
-    return readBackAndCompare (session, settings, values, "restore");
+    // A file of some of the settings leaves the others as they were: said, by name.
+    juce::StringArray notInFile;
+    for (auto* s : allSettings())
+        if (std::find (settings.begin(), settings.end(), s) == settings.end())
+            notInFile.add (s->name);
+    if (! notInFile.isEmpty())
+        context.err ("zelphoran: " + fileName + " holds " + juce::String ((int) settings.size()) + " of the nine settings; "
+                     + notInFile.joinIntoString (", ") + (notInFile.size() == 1 ? " was" : " were") + " not changed\n");
+
+    return readBackAndCompare (session, settings, values, "restore", notInFile);
 }
 } // namespace ZelphoranTool

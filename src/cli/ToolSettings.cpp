@@ -98,7 +98,8 @@ int Tool::set (const juce::StringArray& assignments)
 }
 
 int Tool::readBackAndCompare (Session& session, const std::vector<const SettingInfo*>& settings,
-                              const std::vector<unsigned char>& wanted, const juce::String& action)
+                              const std::vector<unsigned char>& wanted, const juce::String& action,
+                              const juce::StringArray& notInFile)
 {
     const auto all = allSettings();
 
@@ -129,6 +130,13 @@ int Tool::readBackAndCompare (Session& session, const std::vector<const SettingI
 
     document->setProperty ("settings", juce::var (read));
     document->setProperty ("notTaken", refused);
+    if (action == "restore")
+    {
+        juce::Array<juce::var> left;
+        for (auto& n : notInFile)
+            left.add (n);
+        document->setProperty ("notInFile", left);
+    }
     if (options.json)
         print (juce::var (document));
     else

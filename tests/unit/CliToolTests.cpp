@@ -157,6 +157,41 @@ TEST_F (CliTool, BackupThenRestoreBringsTheSettingsBack)
     file.deleteFile();
 }
 
+TEST_F (CliTool, RestoreOfAFileOfSomeSettingsNamesTheOnesItLeftAsTheyWere)
+{
+    // Four frames: the two channels, the gate and the LFO's retrigger.
+    juce::MemoryBlock data;
+    std::vector<const SettingInfo*> inFile;
+    for (auto* name : { "midi-in", "midi-out", "audio-gate", "lfo-retrigger" })
+    {
+        inFile.push_back (SettingTable::byName (name));
+        const auto frame = SettingsFile::makeFrame (*inFile.back(), 1);
+        data.append (frame.data(), frame.size());
+    }
+    const auto file = folder.getFile().withFileExtension ("syx");
+    ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    setAll ({ { SimulatedZelphoran::legato, 1 }, { SimulatedZelphoran::arpHold, 1 } });
+
+    ASSERT_EQ (run ("restore " + file.getFullPathName()), 0) << err;
+    EXPECT_EQ (err, "zelphoran: " + file.getFileName() + " holds 4 of the nine settings; arp-hold, note-priority, legato, "
+                    "velocity-curve, aftertouch-curve were not changed\n");
+    EXPECT_TRUE (out.contains ("midi-in=2\n") && out.contains ("legato=on\n") && out.contains ("arp-hold=on\n")) << out;
+    EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 1);
+
+    ASSERT_EQ (run ("--json restore " + file.getFullPathName()), 0) << err;
+    const auto document = juce::JSON::parse (out);
+    juce::StringArray notInFile;
+    for (auto& n : *document["notInFile"].getArray())
+        notInFile.add (n.toString());
+    EXPECT_EQ (notInFile.joinIntoString (","), "arp-hold,note-priority,legato,velocity-curve,aftertouch-curve") << out;
+
+    // A whole file leaves nothing to say.
+    ASSERT_EQ (run ("backup " + file.getFullPathName()), 0) << err;
+    ASSERT_EQ (run ("restore " + file.getFullPathName()), 0) << err;
+    EXPECT_TRUE (err.isEmpty()) << err;
+    file.deleteFile();
+}
+
 TEST_F (CliTool, RestoreRefusesABadFileNamingItsFrameAndSendsNothing)
 {
     using Bytes = std::vector<unsigned char>;
