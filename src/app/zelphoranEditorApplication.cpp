@@ -393,6 +393,10 @@ void zelphoranEditorApplication::runFirmwareUpdate()
 void zelphoranEditorApplication::showMidiMonitor()
 {
     if (mMonitorWindow == nullptr)
+    {
         mMonitorWindow = std::make_unique<MidiMonitorWindow> (mTraffic);
+        // Left for another program from the monitor is away as much as from the main window.
+        mMonitorWindow->onActivationChanged = [this] (bool active) { mMainWindow->activationChanged (active); };
+    }
     mMonitorWindow->open (mMainWindow.get());
 }

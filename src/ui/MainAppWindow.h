@@ -44,10 +44,12 @@ public:
 
     /** Calls activationChanged. */
     void activeWindowStatusChanged() override;
-    /** The window became the active one, or stopped being it. Back in front after
-        another program's window was, it broadcasts "READ " (the settings read again);
-        after a box or another window of this program, nothing. Which of them it was
-        is told once the focus has settled (awaySettleMs). */
+    /** This window or another of the program's (the MIDI monitor) became the active
+        one, or stopped being it. Back in front after another program's window was, it
+        broadcasts "READ " (the settings read again), whichever of the program's windows
+        had lost the focus and whichever takes it back; after a box or another window of
+        this program, nothing. Which of them it was is told once the focus has settled
+        (awaySettleMs). */
     void activationChanged (bool active);
 
     /** Whether a window of this program is the desktop's active one: JUCE's answer,

@@ -376,6 +376,13 @@ void MidiMonitorWindow::open (const juce::Component* beside)
     toFront (true);
 }
 
+void MidiMonitorWindow::activeWindowStatusChanged()
+{
+    juce::DocumentWindow::activeWindowStatusChanged();
+    if (onActivationChanged)
+        onActivationChanged (isActiveWindow());
+}
+
 void MidiMonitorWindow::closeButtonPressed()
 {
     panel->follow (false);

@@ -99,6 +99,13 @@ public:
         on that screen, else a little down and right of it. */
     void open (const juce::Component* beside);
     void closeButtonPressed() override;
+    /** Calls onActivationChanged. */
+    void activeWindowStatusChanged() override;
+
+    /** The window became the desktop's active one, or stopped being it: the program
+        tells whether it was left for another program's window, whichever of its own
+        windows lost the focus. */
+    std::function<void (bool active)> onActivationChanged;
 
     MidiMonitorPanel& getPanel() noexcept { return *panel; }
 

@@ -8,6 +8,7 @@
 #include "ScopedEnvironment.h"
 #include "protocol/SettingsFile.h"
 #include "ui/GUIEditorWindow.h"
+#include "ui/MidiMonitorWindow.h"
 #include "ui/PanelButton.h"
 
 namespace
@@ -372,6 +373,30 @@ protected:
         window().activationChanged (true);
     }
 
+    /** With the MIDI monitor open and in front, another program's window takes the
+        focus, then the main window comes back to the front: the desktop's own focus
+        changes, with only "is a window of this program active?" told by the test. */
+    void leaveFromTheMonitorAndComeBack()
+    {
+        app->showMidiMonitor();
+        auto& monitor = *app->mMonitorWindow;
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return monitor.isActiveWindow(); }));
+        // The main window's own leaving (to the monitor) has settled as a window of this program.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+
+        juce::DocumentWindow other ("Another program", juce::Colours::grey, 0, true);
+        other.setSize (200, 100);
+        window().programInFront = [&other] { return ! other.isActiveWindow(); };
+        other.setVisible (true);
+        other.toFront (true);
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return other.isActiveWindow() && ! monitor.isActiveWindow(); }));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+
+        window().toFront (true);
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return window().isActiveWindow(); }));
+        window().programInFront = [] { return true; };
+    }
+
     void pressF5()
     {
         auto* editor = UiTest::find<GUIEditorWindow> (window());
@@ -403,6 +428,7 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
         { "back from another program", [this] { leaveAndComeBack (false, false); }, true },
         { "back from a box of the editor", [this] { leaveAndComeBack (false, true); }, false },
         { "back from another window of the editor", [this] { leaveAndComeBack (true, false); }, false },
+        { "back from another program, left from the MIDI monitor", [this] { leaveFromTheMonitorAndComeBack(); }, true },
     };
 
     const auto& velocity = *SettingTable::bySetCommand (SimulatedZelphoran::velocityCurve);
@@ -455,6 +481,31 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
         EXPECT_TRUE (desktop.boxes.empty());
         endRun();
     }
+}
+
+TEST_F (ReadingAgain, AConnectionReadsEachSettingOnceAndGoingToTheMonitorAndBackReadsNothing)
+{
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (getRequests().size(), 9u);
+
+    // The window manager gives the window the focus after the start-up's boxes and
+    // windows: a window of the editor each time, so no read follows.
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return window().isActiveWindow(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+    EXPECT_EQ (getRequests().size(), 9u);
+
+    // To the monitor and back: windows of the editor.
+    app->showMidiMonitor();
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return app->mMonitorWindow->isActiveWindow(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+    window().toFront (true);
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return window().isActiveWindow(); }));
+    app->mMonitorWindow->closeButtonPressed();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
+    EXPECT_EQ (getRequests().size(), 9u);
+    EXPECT_TRUE (desktop.boxes.empty());
 }
 
 TEST_F (ReadingAgain, IsRefusedWithoutARequestWhileAStepRunsABoxIsOpenClosingOrNotConnected)
