@@ -2,6 +2,7 @@
 #include "FirmwareFileChoice.h"
 
 #include "firmware/FirmwareLocation.h"
+#include "platform/ChooserFolder.h"
 #include "platform/DesktopServices.h"
 
 namespace
@@ -27,12 +28,12 @@ juce::File FirmwareFileChoice::askForFirmwareFile()
                                        + " Place it in one of them and try again, or choose the file now."))
         return {};
 
-    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file",
-                                                  juce::File::getSpecialLocation (juce::File::userHomeDirectory),
+    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file", ChooserFolder::startFolder ("firmware-folder"),
                                                   "*.zfw");
     if (! chosen.existsAsFile())
         return {};
 
+    ChooserFolder::remember ("firmware-folder", chosen);
     FirmwareLocation::remember (chosen);
     return chosen;
 }

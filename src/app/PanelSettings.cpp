@@ -5,6 +5,7 @@
 #include "firmware/SettingsKeepingUpdate.h"
 #include "platform/DesktopServices.h"
 #include "platform/QuitRequest.h"
+#include "platform/WholeFile.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SettingsFile.h"
 #include "ui/MainAppWindow.h"
@@ -165,9 +166,10 @@ void PanelSettings::save()
     }
 
     const auto data = SettingsFile::make (values);
-    if (! file.replaceWithData (data.getData(), data.getSize()))
+    if (const auto written = WholeFile::write (file, data.getData(), data.getSize()); written.failed())
         DesktopServices::current().showMessageBox (MessageIcon::warning, "Settings file",
-                                                   "The settings could not be written to " + file.getFullPathName() + ".");
+                                                   "The settings could not be written to " + file.getFullPathName() + ": "
+                                                       + written.getErrorMessage().trimCharactersAtEnd (". ") + ".");
 }
 
 void PanelSettings::load()

@@ -1,26 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsFileChooser.h"
 
+#include "platform/ChooserFolder.h"
 #include "platform/DesktopServices.h"
-#include "platform/RememberedText.h"
 
 namespace
 {
-const char* const rememberedName = "settings-folder";
+const char* const kind = "settings-folder";
 const char* const patterns = "*.syx";
 
 void remember (const juce::File& chosen)
 {
-    RememberedText::write (rememberedName, chosen.getParentDirectory().getFullPathName());
+    ChooserFolder::remember (kind, chosen);
 }
 } // namespace
 
 juce::File SettingsFileChooser::lastFolder()
 {
-    const auto remembered = RememberedText::read (rememberedName);
-    if (juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
-        return juce::File (remembered);
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return ChooserFolder::startFolder (kind);
 }
 
 juce::File SettingsFileChooser::chooseToSave()

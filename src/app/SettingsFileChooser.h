@@ -5,8 +5,8 @@
 
 /**
     The choosers of the editor's settings files, through the desktop's file chooser,
-    opening in the folder where the user last saved or loaded one (remembered in the
-    program's state folder for the next run), else in the home folder.
+    opening where ChooserFolder says: in the folder where the user last saved or
+    loaded one (remembered for the next run), else in Documents, else at home.
 */
 namespace SettingsFileChooser
 {

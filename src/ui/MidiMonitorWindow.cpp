@@ -2,7 +2,9 @@
 #include "MidiMonitorWindow.h"
 
 #include "WindowIdentity.h"
+#include "platform/ChooserFolder.h"
 #include "platform/DesktopServices.h"
+#include "platform/WholeFile.h"
 
 #include <array>
 
@@ -159,18 +161,21 @@ juce::String MidiMonitorPanel::allText() const
 
 bool MidiMonitorPanel::save()
 {
-    const auto suggested = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+    const auto suggested = ChooserFolder::startFolder (chooserKind)
                                .getChildFile ("zelphoran-midi-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S")
                                               + ".txt");
     const auto file = DesktopServices::current().chooseFileToSave ("Save the MIDI monitor's lines", suggested, "*.txt");
     if (file == juce::File())
         return true;
 
-    if (file.replaceWithText (allText(), false, false, "\n"))
+    ChooserFolder::remember (chooserKind, file);
+    const auto written = WholeFile::write (file, allText());
+    if (written.wasOk())
         return true;
 
     DesktopServices::current().showMessageBox (MessageIcon::warning, MidiMonitorWindow::title,
-                                               "Unable to write " + file.getFullPathName() + ".");
+                                               "Unable to write " + file.getFullPathName() + ": "
+                                                   + written.getErrorMessage().trimCharactersAtEnd (". ") + ".");
     return false;
 }
 

@@ -42,7 +42,9 @@ public:
     void copySelection() const;
     /** Every line, as it is saved. */
     juce::String allText() const;
-    /** Asks for a file and writes every line to it; false when it could not be written. */
+    /** Asks for a file (ChooserFolder: the last folder, else Documents, else home) and
+        writes every line to it; false when it could not be written, with a box that
+        names the system's reason. */
     bool save();
 
     /** Takes what was queued now, rather than at the next wake. */
@@ -57,6 +59,9 @@ public:
 
     /** At most this often the list takes what was queued. */
     static constexpr int takeIntervalMs = 100;
+
+    /** Where its Save chooser opened last (ChooserFolder). */
+    static constexpr const char* chooserKind = "monitor-folder";
 
 private:
     class Header;

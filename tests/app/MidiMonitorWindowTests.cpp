@@ -4,6 +4,8 @@
 
 #include "AppFixture.h"
 
+#include "ScopedEnvironment.h"
+
 #include "ui/GUIEditorWindow.h"
 #include "ui/GUILFO.h"
 #include "ui/MidiMonitorWindow.h"
@@ -114,4 +116,80 @@ TEST_F (MidiMonitor, PauseHoldsTheListClearEmptiesItCopyAndSaveTakeItsLinesAndTh
     ASSERT_TRUE (UiTest::pumpUntil ([this] { return monitor()->isVisible(); }));
     EXPECT_NE (line ("sets lfo-retrigger = on"), nullptr);
     EXPECT_NE (line ("sets lfo-retrigger = off"), nullptr);
+}
+
+TEST (MidiMonitorSave, OpensInTheLastFolderElseDocumentsElseHomeAndAFailedWriteSaysWhy)
+{
+    ScopedGlobals globals;
+    ScriptedDesktopServices desktop;
+    const juce::TemporaryFile temporaryHome;
+    const auto home = temporaryHome.getFile();
+    ASSERT_TRUE (home.createDirectory());
+    ScopedEnvironment environment;
+    environment.set ("HOME", home.getFullPathName().toRawUTF8());
+    environment.set ("XDG_STATE_HOME", home.getChildFile ("state").getFullPathName().toRawUTF8());
+    environment.set ("USERPROFILE", home.getFullPathName().toRawUTF8());
+
+    MidiTraffic::Queue queue (100);
+    queue.watch (true);
+    // One line on the panel to save.
+    const auto withALine = [&] (MidiMonitorPanel& panel)
+    {
+        queue.midiTraffic ({ juce::Time::currentTimeMillis(), MidiTraffic::Direction::in, "Zelphoran MIDI 1",
+                             juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), true });
+        panel.takeQueued();
+        ASSERT_EQ (panel.getLog().size(), 1u);
+    };
+    const auto folderOffered = [&]
+    {
+        MidiMonitorPanel panel (queue);   // each time anew: as in the editor's next run
+        desktop.fileToSave = juce::File();
+        EXPECT_TRUE (panel.save());
+        return desktop.suggestedFiles.getLast().getParentDirectory();
+    };
+
+    // No Documents folder (it is named, never made): the home folder.
+    EXPECT_EQ (folderOffered(), home);
+
+    // Documents, where it exists.
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home)) << documents.getFullPathName();
+    ASSERT_TRUE (documents.createDirectory());
+    EXPECT_EQ (folderOffered(), documents);
+
+    // The last folder a file was saved in, also in the next run.
+    const auto elsewhere = home.getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    {
+        MidiMonitorPanel panel (queue);
+        withALine (panel);
+        desktop.fileToSave = elsewhere.getChildFile ("lines.txt");
+        EXPECT_TRUE (panel.save());
+        EXPECT_EQ (desktop.fileToSave.loadFileAsString(), panel.allText());
+    }
+    EXPECT_EQ (folderOffered(), elsewhere);
+    elsewhere.deleteRecursively();
+    EXPECT_EQ (folderOffered(), documents);   // a folder that went is passed by
+
+    // A write that fails names the system's reason, and leaves nothing half-written.
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } failures[] = {
+        { home.getChildFile ("missing/lines.txt"), "No such file or directory" },
+        { juce::File ("/dev/full"), "No space left on device" },
+    };
+    for (auto& f : failures)
+    {
+        SCOPED_TRACE (f.file.getFullPathName());
+        MidiMonitorPanel panel (queue);
+        withALine (panel);
+        desktop.boxes.clear();
+        desktop.fileToSave = f.file;
+        EXPECT_FALSE (panel.save());
+        ASSERT_EQ (desktop.titles(), juce::StringArray ("MIDI Monitor"));
+        EXPECT_EQ (desktop.boxes[0].message, "Unable to write " + f.file.getFullPathName() + ": " + f.reason + ".");
+        EXPECT_FALSE (f.file.getSiblingFile ("." + f.file.getFileName() + ".part").exists());
+    }
 }

@@ -288,6 +288,30 @@ TEST_F (SettingsEditing, TheChoosersOpenWhereTheLastFileWasEvenInTheNextRun)
     juce::ignoreUnused (sim);
 }
 
+TEST_F (SettingsEditing, BeforeAnyFileTheChoosersOpenInDocumentsWhereItExistsElseAtHome)
+{
+    const auto home = folder.getChildFile ("home");
+    ASSERT_TRUE (home.createDirectory());
+    environment.set ("HOME", home.getFullPathName().toRawUTF8());
+    environment.set ("USERPROFILE", home.getFullPathName().toRawUTF8());
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    desktop.fileToChoose = juce::File();
+
+    app->actionListenerCallback ("LOAD ");
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.createDirectory());
+    app->actionListenerCallback ("LOAD ");
+    app->actionListenerCallback ("SAVE ");
+
+    ASSERT_EQ (desktop.startFolders.size(), 2);
+    EXPECT_EQ (desktop.startFolders[0], home);        // Documents named, never made
+    EXPECT_EQ (desktop.startFolders[1], documents);
+    ASSERT_EQ (desktop.suggestedFiles.size(), 1);
+    EXPECT_EQ (desktop.suggestedFiles[0].getParentDirectory(), documents);
+}
+
 TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConnectAsksAgain)
 {
     auto& first = plugInstrument();
