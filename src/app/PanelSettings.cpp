@@ -193,10 +193,14 @@ void PanelSettings::loadFrom (const juce::File& file)
     juce::MemoryBlock data;
     std::vector<SettingsFile::Frame> frames;
     juce::String problem;
-    if (! file.loadFileAsData (data) || ! SettingsFile::parse (data, frames, problem))
+    if (! file.loadFileAsData (data))
+        problem = "it could not be read";
+    if (problem.isNotEmpty() || ! SettingsFile::parse (data, frames, problem))
     {
+        // The first fault, in the words of the tool's restore.
         desktop.showMessageBox (MessageIcon::warning, "Settings file",
-                                file.getFileName() + " is not a settings file of the Zelphoran: nothing was sent.");
+                                file.getFileName() + " is not a settings file of the Zelphoran: nothing was sent.\n\n"
+                                    + file.getFileName() + ": " + problem + ".");
         return;
     }
 

@@ -108,19 +108,34 @@ TEST_F (SettingsEditing, SaveWritesTheNineSettingsAsTheToolsBackupDoes)
     EXPECT_TRUE (desktop.boxes.empty());
 }
 
-TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedInOneSentenceAndNothingIsSent)
+TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedNamingItsFirstFaultAsTheToolDoesAndNothingIsSent)
 {
     struct Case
     {
         const char* what;
         Bytes bytes;
+        const char* fault;   // as the tool's restore names it
+    };
+    const Bytes good { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f, 0x01, 0xf7 };
+    const auto afterFour = [&] (Bytes fifth)
+    {
+        Bytes all;
+        for (int i = 0; i < 4; ++i)
+            all.insert (all.end(), good.begin(), good.end());
+        all.insert (all.end(), fifth.begin(), fifth.end());
+        return all;
     };
     const Case cases[] = {
-        { "text", { 'h', 'e', 'l', 'l', 'o' } },
-        { "another maker's SysEx", { 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7 } },
-        { "a setting out of range", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x09, 0x07, 0xf7 } },
-        { "a truncated frame", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f } },
-        { "an empty file", {} },
+        { "text", { 'h', 'e', 'l', 'l', 'o' }, "frame 1 (byte 0): does not start with F0" },
+        { "another maker's SysEx", { 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7 },
+          "frame 1 (byte 0): is not the Zelphoran's (another maker's bytes)" },
+        { "a setting out of range", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x09, 0x07, 0xf7 },
+          "frame 1 (byte 0): gives audio-gate the value 7, which it does not take" },
+        { "a truncated frame", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f },
+          "frame 1 (byte 0): is truncated: no F7 before the next frame or the end of the file" },
+        { "a fifth frame truncated", afterFour ({ 0xf0, 0x00, 0x20, 0x6b }),
+          "frame 5 (byte 44): is truncated: no F7 before the next frame or the end of the file" },
+        { "an empty file", {}, "the file holds no frame" },
     };
 
     auto& sim = plugInstrument();
@@ -138,7 +153,8 @@ TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedInOneSentenceAndNothingIsSen
         app->actionListenerCallback ("LOAD ");
 
         ASSERT_EQ (desktop.titles(), juce::StringArray ("Settings file"));
-        EXPECT_EQ (desktop.boxes[0].message, "other.syx is not a settings file of the Zelphoran: nothing was sent.");
+        EXPECT_EQ (desktop.boxes[0].message, "other.syx is not a settings file of the Zelphoran: nothing was sent.\n\n"
+                                             "other.syx: " + juce::String (c.fault) + ".");
         EXPECT_EQ (sim.getReceived().size(), received);
     }
 }
