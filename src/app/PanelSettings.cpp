@@ -134,15 +134,39 @@ void PanelSettings::undoOrRedo (bool redo)
         connection.closeAndTellDisconnected();
 }
 
-void PanelSettings::refuseWhileNotConnected (const SettingInfo* setting)
+void PanelSettings::refuseWhileNotConnected (const SettingInfo* setting, Refused what)
 {
     // The panel goes back to what the instrument holds: the click was not sent.
     if (setting != nullptr && shownValue (*setting) >= 0)
         show (*setting, (unsigned char) shownValue (*setting));
 
-    DesktopServices::current().showMessageBox (MessageIcon::info, "Not connected",
-                                               "Editing waits for the Zelphoran: the change was not sent. "
-                                               "Plug it in and switch it on, and its settings are shown again.");
+    auto& desktop = DesktopServices::current();
+
+    // In its loader the instrument is there, but takes and tells no settings until its
+    // update is finished.
+    if (connection.instrumentWaitsInLoader())
+    {
+        const juce::String why = "The Zelphoran waits in its firmware loader: its last update did not end, and until it "
+                                 "does the Zelphoran takes and tells no settings. ";
+        const juce::String finish = "Finish the update with \"Update firmware\" on the Firmware Update tab";
+        const juce::String words[] = {
+            why + "The change was not sent. " + finish + ", and its settings are shown again.",
+            why + "Nothing was saved. " + finish + ", then save the settings.",
+            why + "Nothing was sent. " + finish + ", then load the file.",
+        };
+        desktop.showMessageBox (MessageIcon::info, "Firmware update not finished", words[(int) what]);
+        return;
+    }
+
+    const juce::String words[] = {
+        "Editing waits for the Zelphoran: the change was not sent. "
+        "Plug it in and switch it on, and its settings are shown again.",
+        "Saving the settings waits for the Zelphoran: they are read from it, and nothing was saved. "
+        "Plug it in and switch it on, then save them.",
+        "Loading a settings file waits for the Zelphoran: nothing was sent. "
+        "Plug it in and switch it on, then load the file.",
+    };
+    desktop.showMessageBox (MessageIcon::info, "Not connected", words[(int) what]);
 }
 
 //==============================================================================
@@ -150,7 +174,7 @@ void PanelSettings::save()
 {
     if (! isConnected())
     {
-        refuseWhileNotConnected (nullptr);
+        refuseWhileNotConnected (nullptr, Refused::save);
         return;
     }
 
@@ -176,7 +200,7 @@ void PanelSettings::load()
 {
     if (! isConnected())
     {
-        refuseWhileNotConnected (nullptr);
+        refuseWhileNotConnected (nullptr, Refused::load);
         return;
     }
 
@@ -206,7 +230,7 @@ void PanelSettings::loadFrom (const juce::File& file)
 
     if (! isConnected())
     {
-        refuseWhileNotConnected (nullptr);
+        refuseWhileNotConnected (nullptr, Refused::load);
         return;
     }
 

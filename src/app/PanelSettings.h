@@ -40,6 +40,17 @@ public:
         /** A value could not be sent: the connection is closed and the user told the
             instrument has been disconnected. */
         virtual void closeAndTellDisconnected() = 0;
+        /** Not connected because the instrument waits in its firmware loader (its last
+            update did not end), as far as the last search or watch knows. */
+        virtual bool instrumentWaitsInLoader() = 0;
+    };
+
+    /** What was asked for while not connected, for the words of the refusal. */
+    enum class Refused
+    {
+        change,   // a setting clicked, an undo or a redo
+        save,
+        load
     };
 
     PanelSettings (Connection& connection, MainAppWindow& window);
@@ -71,9 +82,10 @@ public:
     void undoOrRedo (bool redo);
 
     /** A setting changed (or null: another step asked for) while not connected: the
-        control goes back to what the instrument holds, and the user learns that
-        editing waits for the instrument. */
-    void refuseWhileNotConnected (const SettingInfo* setting);
+        control goes back to what the instrument holds, and the user learns that what
+        was asked for waits for the instrument, and what it waits for: to be connected,
+        or to have its firmware update finished. */
+    void refuseWhileNotConnected (const SettingInfo* setting, Refused what = Refused::change);
 
     /** Saves the settings, read from the instrument, in a settings file that the user chooses. */
     void save();

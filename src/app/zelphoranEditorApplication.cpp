@@ -181,6 +181,7 @@ void zelphoranEditorApplication::connectHardware()
 
         // The search passed by a Zelphoran in its firmware loader: an update was cut
         // short, and only finishing it brings the instrument back.
+        mLoaderWaits = HWDetector::mLoaderAnswered;
         if (HWDetector::mLoaderAnswered)
         {
             offerToFinishUpdate();
@@ -223,6 +224,7 @@ void zelphoranEditorApplication::connectionOpened()
     // Sensing on the new ports must not count it as gone.
     mLastActiveSense.store (Clock::getMillisecondCounter(), std::memory_order_relaxed);
     mConnected = true;
+    mLoaderWaits = false;
     ++mConnectionSerial;
     mMainWindow->setConnectedState (true);
 
@@ -350,6 +352,7 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
 //==============================================================================
 bool zelphoranEditorApplication::offerToFinishUpdate()
 {
+    mLoaderWaits = true;
     if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware update",
                                                       "The Zelphoran waits in its firmware loader: its last update "
                                                       "did not end. Would you like to finish the update now?"))

@@ -137,6 +137,7 @@ private:
     juce::uint32 getConnectionSerial() override { return mConnectionSerial; }
     void closeUnanswered() override;
     void closeAndTellDisconnected() override;
+    bool instrumentWaitsInLoader() override { return ! mConnected && mLoaderWaits; }
 
     /** The connection has just been opened on mMidiIn and mMidiOut. */
     void connectionOpened();
@@ -169,6 +170,8 @@ private:
     // act while it is, and closes it.
     bool mDisconnectedBoxOpen = false;
     bool mAskForInstrument = false;   // CONNECT: ask which instrument even if one was chosen before
+    // The last search or watch found the instrument in its firmware loader, not connected.
+    bool mLoaderWaits = false;
     int mDisconnectedBoxDepth = 0;
 
     // The settings on the panel, with the values shown and the undo history.

@@ -328,6 +328,60 @@ TEST_F (SettingsEditing, BeforeAnyFileTheChoosersOpenInDocumentsWhereItExistsEls
     EXPECT_EQ (desktop.suggestedFiles[0].getParentDirectory(), documents);
 }
 
+TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsAndWhy)
+{
+    const struct
+    {
+        const char* action;
+        const char* notConnected;
+        const char* inLoader;
+    } cases[] = {
+        { "SAVE ", "Saving the settings waits for the Zelphoran: they are read from it, and nothing was saved.",
+          "Nothing was saved. Finish the update with \"Update firmware\" on the Firmware Update tab, then save the settings." },
+        { "LOAD ", "Loading a settings file waits for the Zelphoran: nothing was sent.",
+          "Nothing was sent. Finish the update with \"Update firmware\" on the Firmware Update tab, then load the file." },
+        { "LFO  1", "Editing waits for the Zelphoran: the change was not sent.",
+          "The change was not sent. Finish the update with \"Update firmware\" on the Firmware Update tab, and its settings "
+          "are shown again." },
+    };
+
+    for (bool loader : { false, true })
+    {
+        SCOPED_TRACE (loader ? "in its loader" : "not there");
+        auto& sim = plugInstrument();
+        if (loader)
+            sim.startInLoader();
+        else
+            sim.setSilent (true);
+        desktop.boxes.clear();
+        desktop.answerNext ({ false });   // no retry; no update now
+        start();
+        ASSERT_FALSE (app->mConnected);
+        ASSERT_EQ (desktop.titles()[0], loader ? "Firmware update" : "No instrument found");
+
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (c.action);
+            desktop.boxes.clear();
+            desktop.fileToChoose = writeFile ("good.syx", {});
+            app->actionListenerCallback (c.action);
+            ASSERT_EQ (desktop.boxes.size(), 1u);
+            EXPECT_EQ (desktop.boxes[0].title, loader ? "Firmware update not finished" : "Not connected");
+            EXPECT_TRUE (desktop.boxes[0].message.contains (loader ? c.inLoader : c.notConnected)) << desktop.boxes[0].message;
+            if (loader)
+            {
+                EXPECT_TRUE (desktop.boxes[0].message.startsWith ("The Zelphoran waits in its firmware loader"));
+            }
+            EXPECT_TRUE (desktop.fileChoosers.isEmpty() && desktop.saveChoosers.isEmpty());
+        }
+        EXPECT_TRUE (getRequests().empty());
+
+        app->shutdown();
+        app.reset();
+        instrument.reset();
+    }
+}
+
 TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConnectAsksAgain)
 {
     auto& first = plugInstrument();
