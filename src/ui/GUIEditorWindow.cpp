@@ -6,6 +6,7 @@
 #include "GUIParametersTab.h"
 #include "PanelFocusOrder.h"
 #include "PanelLayout.h"
+#include "PanelTextButton.h"
 #include "SwitchButton.h"
 #include "ZelphoranArt.h"
 
@@ -13,6 +14,12 @@ const char* const GUIEditorWindow::ledoff_png = ZelphoranArt::ledoff_png;
 const int GUIEditorWindow::ledoff_pngSize = ZelphoranArt::ledoff_pngSize;
 const char* const GUIEditorWindow::ledon_png = ZelphoranArt::ledon_png;
 const int GUIEditorWindow::ledon_pngSize = ZelphoranArt::ledon_pngSize;
+
+namespace
+{
+const char* const connectTooltip = "The lamp is the CONNECT button, lit while the Zelphoran is connected: a click looks "
+                                   "for it again and reads its nine settings";
+} // namespace
 
 GUIEditorWindow::GUIEditorWindow()
 {
@@ -30,6 +37,7 @@ GUIEditorWindow::GUIEditorWindow()
     mConnectButton->setTitle ("Connect");
     mConnectButton->setStateText ("Not connected");
     mConnectButton->setExplicitFocusOrder (PanelLayout::FocusOrder::connectLamp);
+    mConnectButton->setTooltip (connectTooltip);
     mConnectButton->setImages (false, true, true,
                                ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x9c85796b),
                                ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x54c9d22d),
@@ -45,13 +53,15 @@ GUIEditorWindow::GUIEditorWindow()
     mConnectionLabel->setColour (juce::Label::outlineColourId, juce::Colour (0x00000000));
     mConnectionLabel->setColour (juce::TextEditor::textColourId, juce::Colours::black);
     mConnectionLabel->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+    mConnectionLabel->setTooltip (connectTooltip);
+    mConnectionLabel->setHelpText (connectTooltip);
 
     // The tab bar's free stretch, left of the label: seen from both tabs, and in no
     // place of the panels.
-    mMonitorButton = std::make_unique<juce::TextButton> ("MIDI Monitor");
+    mMonitorButton = std::make_unique<PanelTextButton> ("MIDI Monitor",
+                                                        "Shows every MIDI message to and from the instrument (Ctrl+M)",
+                                                        PanelLayout::FocusOrder::monitorButton);
     addAndMakeVisible (mMonitorButton.get());
-    mMonitorButton->setTooltip ("Shows every MIDI message to and from the instrument (Ctrl+M)");
-    mMonitorButton->setExplicitFocusOrder (PanelLayout::FocusOrder::monitorButton);
     mMonitorButton->addListener (this);
 
     mTabs->addListener (this);

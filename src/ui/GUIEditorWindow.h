@@ -5,6 +5,7 @@
 
 class GUIParametersTab;
 class GUIFirmwareTab;
+class PanelTextButton;
 class SwitchButton;
 struct SettingInfo;
 
@@ -72,7 +73,7 @@ private:
     std::unique_ptr<TabbedComponentWarp> mTabs;
     std::unique_ptr<SwitchButton> mConnectButton;
     std::unique_ptr<juce::Label> mConnectionLabel;
-    std::unique_ptr<juce::TextButton> mMonitorButton;
+    std::unique_ptr<PanelTextButton> mMonitorButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIEditorWindow)
 };

@@ -5,6 +5,7 @@
 #include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/SettingTable.h"
 
 const char* const GUIKeyboard::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
 const int GUIKeyboard::toggleSwith3_low_pngSize = ZelphoranArt::toggleSwith3_low_pngSize;
@@ -57,6 +58,23 @@ GUIKeyboard::GUIKeyboard()
         setLegato (position == 1);
         sendLegato();
     };
+
+    // A right-click steps back: the click's sequence the other way.
+    mModeLever->onStepBack = [this]
+    {
+        setMode ((mMode % 3 + 2) % 3);
+        sendMode();
+    };
+    mLegatoLever->onStepBack = [this]
+    {
+        setLegato (! mLegato);
+        sendLegato();
+    };
+
+    for (auto [lever, name] : { std::pair<PanelButton*, const char*> { mModeLever.get(), "note-priority" },
+                                { mLegatoLever.get(), "legato" } })
+        if (auto* setting = SettingTable::byName (name))
+            lever->setTooltip (PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::lever));
 
     setSize (224, 240);
 

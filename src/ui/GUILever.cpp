@@ -59,6 +59,13 @@ GUILever::GUILever (const char* settingName, int focusOrder, std::vector<Positio
         showValue (valuesFromBottom[(size_t) position]);
         sendValue();
     };
+    mLever->onStepBack = [this]
+    {
+        const auto count = (int) valuesFromBottom.size();
+        showValue (((int) mValue % count + count - 1) % count);
+        sendValue();
+    };
+    mLever->setTooltip (PanelButton::settingTooltip (setting.label, setting.name, PanelButton::Kind::lever));
 
     // The size of the lever's picture, which is the size of its place on the panel.
     setSize (pictures.getReference (0).getWidth(), pictures.getReference (0).getHeight());

@@ -5,6 +5,7 @@
 #include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/SettingTable.h"
 
 const char* const GUIMIDIChooser::knob171_png = ZelphoranArt::knob171_png;
 const int GUIMIDIChooser::knob171_pngSize = ZelphoranArt::knob171_pngSize;
@@ -128,6 +129,24 @@ GUIMIDIChooser::GUIMIDIChooser()
         setChannelOut (position);
         sendActionMessage ("MOUT " + juce::String (mChannelOut));
     };
+
+    // A right-click turns a knob back by one, round from the first to the last as a
+    // click goes round from the last to the first.
+    mMidiInKnob->onStepBack = [this]
+    {
+        setChannelIn ((int) ((mChannelIn % 17u + 16u) % 17u));
+        sendActionMessage ("MIN  " + juce::String (mChannelIn));
+    };
+    mMidiOutKnob->onStepBack = [this]
+    {
+        setChannelOut ((int) ((mChannelOut + 15u) & 0x0fu));
+        sendActionMessage ("MOUT " + juce::String (mChannelOut));
+    };
+
+    for (auto [knob, name] : { std::pair<PanelButton*, const char*> { mMidiInKnob.get(), "midi-in" },
+                               { mMidiOutKnob.get(), "midi-out" } })
+        if (auto* setting = SettingTable::byName (name))
+            knob->setTooltip (PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::knob));
 
     // Both knobs start on the picture of their starting value, channel 1, so the
     // first click turns a knob by one place.

@@ -10,6 +10,7 @@
 #include "GUIMIDIChooser.h"
 #include "GUIVelocitySelector.h"
 #include "PanelLayout.h"
+#include "PanelTextButton.h"
 #include "ZelphoranArt.h"
 #include "protocol/SettingTable.h"
 
@@ -43,13 +44,16 @@ GUIParametersTab::GUIParametersTab()
 
     mBackground = ButtonPictures::load (mainPanel_backGround_png4, mainPanel_backGround_png4Size);
 
-    for (auto* button : { &mSaveButton, &mLoadButton })
+    // After the levers and knobs in the Tab order, as they are placed below them.
+    mSaveButton = std::make_unique<PanelTextButton> ("Save settings...", "Saves the nine settings in a SysEx file (Ctrl+S)",
+                                                     PanelLayout::FocusOrder::saveSettings);
+    mLoadButton = std::make_unique<PanelTextButton> ("Load settings...",
+                                                     "Sends the settings of a SysEx file to the instrument (Ctrl+O)",
+                                                     PanelLayout::FocusOrder::loadSettings);
+    for (auto* button : { mSaveButton.get(), mLoadButton.get() })
     {
-        *button = std::make_unique<juce::TextButton> (button == &mSaveButton ? "Save settings..." : "Load settings...");
-        (*button)->setTooltip (button == &mSaveButton ? "Saves the nine settings in a SysEx file (Ctrl+S)"
-                                                      : "Sends the settings of a SysEx file to the instrument (Ctrl+O)");
-        (*button)->addListener (this);
-        addAndMakeVisible (button->get());
+        button->addListener (this);
+        addAndMakeVisible (button);
     }
 
     setSize (PanelLayout::panelWidth, PanelLayout::panelHeight);

@@ -10,6 +10,7 @@ class GUILFO;
 class GUIVelocitySelector;
 class GUIAftertouchSelector;
 class GUIArpHold;
+class PanelTextButton;
 struct SettingInfo;
 
 /**
@@ -61,8 +62,8 @@ private:
     std::unique_ptr<GUIAftertouchSelector> mAftertouch;
     std::unique_ptr<GUIArpHold> mArpHold;
     juce::Image mBackground;
-    std::unique_ptr<juce::TextButton> mSaveButton;
-    std::unique_ptr<juce::TextButton> mLoadButton;
+    std::unique_ptr<PanelTextButton> mSaveButton;
+    std::unique_ptr<PanelTextButton> mLoadButton;
 
     void buttonClicked (juce::Button* button) override;
 

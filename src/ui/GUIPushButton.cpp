@@ -19,6 +19,7 @@ GUIPushButton::GUIPushButton (PanelButton::Kind kind, const juce::String& title,
     mButton->addListener (this);
     mButton->setTitle (title);
     mButton->setDescription (description);
+    mButton->setTooltip (description);
     mButton->setExplicitFocusOrder (focusOrder);
 
     const juce::Colour clear (0x00000000);

@@ -4,7 +4,9 @@
 #include "PanelLayout.h"
 
 GUIUpdater::GUIUpdater()
-    : GUIPushButton (PanelButton::Kind::pushButton, "Update firmware", {}, PanelLayout::FocusOrder::updateButton)
+    : GUIPushButton (PanelButton::Kind::pushButton, "Update firmware",
+                     "Updates the Zelphoran's firmware from the firmware file; its settings are saved first and put back",
+                     PanelLayout::FocusOrder::updateButton)
 {
 }
 

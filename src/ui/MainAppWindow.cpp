@@ -100,10 +100,14 @@ MainAppWindow::MainAppWindow()
     mModalWatcher = std::make_unique<ModalWatcher> (*this);
     mAwayWatcher = std::make_unique<AwayWatcher> (*this);
     mEventPump = std::make_unique<WindowEventPump>();
+    // On no window of its own: it shows the tip of whatever component the mouse rests on,
+    // in this window or another of the program's.
+    mTooltips = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
 }
 
 MainAppWindow::~MainAppWindow()
 {
+    mTooltips = nullptr;
     mEventPump = nullptr;
     mAwayWatcher = nullptr;
     mModalWatcher = nullptr;

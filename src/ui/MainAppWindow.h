@@ -60,6 +60,9 @@ public:
         on X the focus leaves one window before it reaches the next. */
     static constexpr int awaySettleMs = 50;
 
+    /** How long the mouse rests on a control before its tooltip shows. */
+    static constexpr int tooltipDelayMs = 700;
+
 private:
     class ModalWatcher;
     class AwayWatcher;
@@ -68,6 +71,8 @@ private:
     std::unique_ptr<ModalWatcher> mModalWatcher;
     std::unique_ptr<AwayWatcher> mAwayWatcher;
     std::unique_ptr<WindowEventPump> mEventPump;
+    // The program's one tooltip window: the main window's and the MIDI monitor's tips.
+    std::unique_ptr<juce::TooltipWindow> mTooltips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

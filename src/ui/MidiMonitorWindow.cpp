@@ -65,17 +65,15 @@ MidiMonitorPanel::MidiMonitorPanel (MidiTraffic::Queue& q) : queue (q), log (q.g
     const struct
     {
         juce::TextButton& button;
-        const char* tooltip;
         std::function<void()> onClick;
     } buttons[] = {
-        { pauseButton, "Holds the list still; what comes meanwhile is shown on Resume", [this] { setPaused (! paused); } },
-        { clearButton, "Empties the list", [this] { clear(); } },
-        { copyButton, "Copies the selected lines (Ctrl+C)", [this] { copySelection(); } },
-        { saveButton, "Saves every line in a text file (Ctrl+S)", [this] { save(); } },
+        { pauseButton, [this] { setPaused (! paused); } },
+        { clearButton, [this] { clear(); } },
+        { copyButton, [this] { copySelection(); } },
+        { saveButton, [this] { save(); } },
     };
     for (auto& b : buttons)
     {
-        b.button.setTooltip (b.tooltip);
         b.button.onClick = b.onClick;
         addAndMakeVisible (b.button);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PanelTextButton.h"
 #include "protocol/MidiMonitorLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -71,7 +72,9 @@ private:
     bool paused = false;
     juce::uint32 lastTake = 0;
 
-    juce::TextButton pauseButton { "Pause" }, clearButton { "Clear" }, copyButton { "Copy" }, saveButton { "Save..." };
+    PanelTextButton pauseButton { "Pause", "Holds the list still; what comes meanwhile is shown on Resume" },
+        clearButton { "Clear", "Empties the list" }, copyButton { "Copy", "Copies the selected lines (Ctrl+C)" },
+        saveButton { "Save...", "Saves every line in a text file (Ctrl+S)" };
     juce::Label status;
     std::unique_ptr<Header> header;
     juce::ListBox list { "MIDI messages", this };

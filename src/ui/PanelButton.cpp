@@ -51,6 +51,9 @@ public:
     {
     }
 
+    /** The tooltip: what a person with the mouse reads, a screen reader's user hears. */
+    juce::String getHelp() const override { return button.getTooltip(); }
+
     juce::AccessibleState getCurrentState() const override
     {
         auto state = juce::AccessibilityHandler::getCurrentState();
@@ -177,6 +180,88 @@ bool PanelButton::keyPressed (const juce::KeyPress& key)
     // At either end the key is taken all the same, so that it does not travel on to
     // whatever holds the panel.
     return true;
+}
+
+juce::String PanelButton::settingTooltip (const juce::String& label, const juce::String& name, Kind k)
+{
+    return label + " (" + name + "): a click steps it on, a right-click steps it back, the mouse wheel moves it"
+         + (k == Kind::knob ? ", as does dragging it up and down" : " up and down");
+}
+
+void PanelButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+    {
+        // Not a press of the button: a lever or knob steps back, a push button does nothing.
+        if (hasPositions() && isEnabled() && onStepBack != nullptr)
+            onStepBack();
+        return;
+    }
+
+    dragging = false;
+    dragStartPosition = shownPosition;
+    juce::ImageButton::mouseDown (e);
+}
+
+void PanelButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+
+    if (kind != Kind::knob || positionNames.isEmpty() || dragStartPosition < 0 || ! isEnabled())
+    {
+        juce::ImageButton::mouseDrag (e);
+        return;
+    }
+
+    const int rise = -e.getDistanceFromDragStartY();
+    if (! dragging && std::abs (rise) < dragPixelsPerStep / 2)
+    {
+        juce::ImageButton::mouseDrag (e);
+        return;
+    }
+
+    // A drag, not a click: the button is no longer pressed, and its release clicks nothing.
+    dragging = true;
+    setState (juce::Button::buttonNormal);
+    const auto steps = (int) std::lround ((float) rise / (float) dragPixelsPerStep);
+    moveToPosition (juce::jlimit (0, positionNames.size() - 1, dragStartPosition + steps));
+}
+
+void PanelButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+
+    juce::ImageButton::mouseUp (e);
+    dragging = false;
+}
+
+void PanelButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! hasPositions() || positionNames.isEmpty() || ! isEnabled())
+    {
+        juce::ImageButton::mouseWheelMove (e, wheel);
+        return;
+    }
+
+    // One notch of a wheel is a step (about 0.2 here); a touchpad's small scrolls add up.
+    constexpr float step = 0.14f;
+    // Pushed up (whichever way the person's scrolling is set): up, as JUCE's sliders go.
+    const float delta = (wheel.isReversed ? -1.0f : 1.0f) * wheel.deltaY;
+    if (delta == 0.0f)
+        return;
+    if ((delta > 0.0f) != (wheelLeft > 0.0f))
+        wheelLeft = 0.0f;
+    wheelLeft += delta;
+
+    while (std::abs (wheelLeft) >= step)
+    {
+        const int direction = wheelLeft > 0.0f ? 1 : -1;
+        wheelLeft -= (float) direction * step;
+        // At either end the wheel goes no further, as the arrow keys do.
+        moveToPosition (shownPosition + direction);
+    }
 }
 
 void PanelButton::focusGained (FocusChangeType cause)

@@ -14,6 +14,11 @@
     one step clockwise), Down and Left one position down, and its owner sends the
     message of the new value through onMoveTo. At either end the key does nothing.
 
+    The mouse does as much: a click steps a lever or knob on (its owner's click), a
+    right-click steps it back (onStepBack), the wheel moves it up and down as the keys
+    do, and a knob also follows the mouse dragged up (clockwise) and down. A
+    right-click on a push button does nothing.
+
     The owner shows a value with showPosition, which sets the picture and updates what
     a screen reader reports, but sends nothing.
 */
@@ -52,10 +57,25 @@ public:
     /** Called by moveToPosition with the position to go to. */
     std::function<void (int position)> onMoveTo;
 
+    /** A right-click on a lever or knob: the owner steps it back, the click's step
+        undone (from the first value round to the last, as a click goes round). */
+    std::function<void()> onStepBack;
+
+    /** The tooltip of a control of a setting: its label, its name for the tool and
+        settings files, and what the mouse does with it. */
+    static juce::String settingTooltip (const juce::String& label, const juce::String& name, Kind kind);
+
+    /** How far the mouse goes up or down for a knob's step while dragged, in pixels. */
+    static constexpr int dragPixelsPerStep = 8;
+
     Kind getKind() const noexcept { return kind; }
 
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                       bool shouldDrawButtonAsDown) override;
 
@@ -68,6 +88,13 @@ private:
     juce::Array<juce::Image> positionPictures;
     int shownPosition = -1;
     FocusRing ring;
+    // A knob dragged: the position it was pressed at, and whether the press became a drag.
+    int dragStartPosition = -1;
+    bool dragging = false;
+    // Wheel movement not yet a whole step (a touchpad scrolls in small amounts).
+    float wheelLeft = 0.0f;
+
+    bool hasPositions() const noexcept { return kind == Kind::lever || kind == Kind::knob; }
     juce::SharedResourcePointer<PictureLookAndFeel> pictureLook;
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -72,7 +72,8 @@ constexpr Box webLinkButton { 421, 228, 70, 55 };
 /**
     The reading order of the window, for the Tab key and screen readers: the row of
     the tab bar first (the two tabs, the MIDI monitor's button, then the lamp at its
-    right end), then the shown panel row by row, left to right.
+    right end), then the shown panel row by row, left to right, and on the
+    Configuration tab its two settings file buttons last.
 */
 namespace FocusOrder
 {
@@ -90,6 +91,8 @@ constexpr int receiveKnob = 15;
 constexpr int keyboardMode = 16;
 constexpr int velocity = 17;
 constexpr int aftertouch = 18;
+constexpr int saveSettings = 19;
+constexpr int loadSettings = 20;
 
 // Firmware tab: the version display, then the two buttons left to right.
 constexpr int firmwareCaption = 10;

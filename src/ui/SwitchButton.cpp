@@ -7,9 +7,13 @@ class SwitchButton::Accessibility final : public juce::AccessibilityHandler
 public:
     explicit Accessibility (SwitchButton& b)
         : juce::AccessibilityHandler (b, juce::AccessibilityRole::button, pressClicks (b),
-                                      { std::make_unique<StateValue> (b) })
+                                      { std::make_unique<StateValue> (b) }),
+          button (b)
     {
     }
+
+    /** The tooltip: what a person with the mouse reads, a screen reader's user hears. */
+    juce::String getHelp() const override { return button.getTooltip(); }
 
 private:
     static juce::AccessibilityActions pressClicks (SwitchButton& b)
@@ -32,6 +36,8 @@ private:
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateValue)
     };
+
+    SwitchButton& button;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Accessibility)
 };

@@ -30,7 +30,8 @@ const KeyPress right (KeyPress::rightKey);
 const juce::StringArray configurationOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect",
                                              "Audio gate threshold", "LFO key retrigger", "Envelope legato",
                                              "Arpeggiator hold", "Transmit channel", "Receive channel",
-                                             "Note priority", "Velocity response", "Aftertouch response" };
+                                             "Note priority", "Velocity response", "Aftertouch response",
+                                             "Save settings...", "Load settings..." };
 
 const juce::StringArray firmwareOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect", "Check update",
                                         "Update firmware" };
@@ -213,7 +214,7 @@ TEST_F (UiKeyboardAccess, TabAndShiftTabWalkEachTabInReadingOrder)
 TEST_F (UiKeyboardAccess, ShiftTabFromThePanelGoesToTheLastControl)
 {
     press (backTab);
-    EXPECT_EQ (titleOf (focused()), "Aftertouch response");
+    EXPECT_EQ (titleOf (focused()), "Load settings...");
 }
 
 /** A key pressed on a control, the message it must send (or none) and the value a
@@ -309,6 +310,9 @@ TEST_F (UiKeyboardAccess, SpaceAndReturnSendWhatAClickSends)
         { "Velocity response", [] (auto& w) { w.setVelocityCurbNum (2); } },
         { "Aftertouch response", [] (auto& w) { w.setAftertouchCurbNum (1); } },
         { "Connect", [] (auto& w) { w.setConnectedState (false); } },
+        { "MIDI Monitor", [] (auto&) {} },
+        { "Save settings...", [] (auto&) {} },
+        { "Load settings...", [] (auto&) {} },
     };
 
     for (const auto& c : cases)
@@ -484,6 +488,99 @@ TEST_F (UiKeyboardAccess, AScreenReaderCanSetALeverOrKnobToAPosition)
     ASSERT_TRUE (lfo->getActions().invoke (juce::AccessibilityActionType::toggle));
     ASSERT_TRUE (collector.waitFor (1));
     EXPECT_EQ (sent(), "LFO  1");
+}
+
+TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAndItsHelpSaysTheSame)
+{
+    const struct
+    {
+        const char* title;
+        const char* names;   // in the tooltip
+    } cases[] = {
+        { "Connect", "The lamp is the CONNECT button" },
+        { "MIDI Monitor", "(Ctrl+M)" },
+        { "Audio gate threshold", "Audio gate threshold (audio-gate): " },
+        { "LFO key retrigger", "(lfo-retrigger)" },
+        { "Envelope legato", "(legato)" },
+        { "Arpeggiator hold", "(arp-hold)" },
+        { "Transmit channel", "Transmit channel (midi-out): " },
+        { "Receive channel", "(midi-in)" },
+        { "Note priority", "(note-priority)" },
+        { "Velocity response", "(velocity-curve)" },
+        { "Aftertouch response", "(aftertouch-curve)" },
+        { "Save settings...", "(Ctrl+S)" },
+        { "Load settings...", "(Ctrl+O)" },
+        { "Update firmware", "firmware" },
+        { "Check update", "web browser" },
+    };
+
+    for (const auto& c : cases)
+    {
+        tabs->setCurrentTabIndex (configurationOrder.contains (c.title) ? 0 : 1);
+        auto* component = control (c.title);
+        ASSERT_NE (component, nullptr) << c.title;
+        auto* client = dynamic_cast<juce::TooltipClient*> (component);
+        ASSERT_NE (client, nullptr) << c.title;
+        const auto tip = client->getTooltip();
+        EXPECT_TRUE (tip.contains (c.names)) << c.title << ": " << tip;
+        // A screen reader's user gets the same words as the mouse's.
+        EXPECT_EQ (handler (component)->getHelp(), tip) << c.title;
+    }
+
+    // The lamp's label tells the same as the lamp.
+    tabs->setCurrentTabIndex (0);
+    auto* label = UiTest::find<juce::Label> (*editor, { 640, 2, 120, 24 });
+    ASSERT_NE (label, nullptr);
+    EXPECT_EQ (label->getTooltip(), dynamic_cast<juce::TooltipClient*> (control ("Connect"))->getTooltip());
+
+    // The one tooltip window shows the tip of what the mouse rests on.
+    const auto tips = [] () -> juce::TooltipWindow*
+    {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* t = dynamic_cast<juce::TooltipWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                return t;
+        return nullptr;
+    };
+    auto* monitor = control ("MIDI Monitor");
+    ASSERT_NE (monitor, nullptr);
+    const auto over = monitor->getScreenBounds().getCentre();
+    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (over.toFloat());
+    window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
+                                         window->getPeer()->globalToLocal (over.toFloat()), juce::ModifierKeys(),
+                                         juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return tips() != nullptr && tips()->isVisible(); }))
+        << "no tooltip over the MIDI Monitor button";
+    EXPECT_EQ (tips()->getTipFor (*monitor), "Shows every MIDI message to and from the instrument (Ctrl+M)");
+}
+
+TEST_F (UiKeyboardAccess, TheTextButtonsShowTheFocusRingWhenTheKeyboardReachesThem)
+{
+    const auto isRingColour = [] (juce::Colour pixel)
+    { return pixel.getRed() > 170 && pixel.getGreen() > 60 && pixel.getGreen() < 150 && pixel.getBlue() < 110; };
+    const auto ringAt = [&isRingColour] (juce::Component* c)
+    {
+        const auto shot = c->createComponentSnapshot (c->getLocalBounds());
+        return isRingColour (shot.getPixelAt (1, shot.getHeight() / 2))
+            && isRingColour (shot.getPixelAt (shot.getWidth() / 2, 1));
+    };
+
+    const char* const titles[] = { "MIDI Monitor", "Save settings...", "Load settings..." };
+    for (auto* title : titles)
+    {
+        ASSERT_NE (control (title), nullptr) << title;
+        EXPECT_FALSE (ringAt (control (title))) << title << " shows a ring before the keyboard reached it";
+    }
+
+    for (auto* title : titles)
+    {
+        auto* button = control (title);
+        ASSERT_TRUE (tabTo (title)) << title;
+        EXPECT_TRUE (ringAt (button)) << title << " reached with Tab shows no ring";
+        press (backTab);
+        EXPECT_FALSE (ringAt (button)) << title << " keeps its ring after the focus left for " << titleOf (focused());
+    }
+    EXPECT_EQ (sent(), "<none>");
 }
 
 TEST_F (UiKeyboardAccess, TheFocusRingShowsForTheKeyboardOnly)

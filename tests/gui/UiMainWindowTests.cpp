@@ -17,6 +17,7 @@
 #include "ui/GUIUpdater.h"
 #include "ui/GUIVelocitySelector.h"
 #include "ui/MainAppWindow.h"
+#include "ui/PanelButton.h"
 #include "ui/SwitchButton.h"
 #include "ui/TabbedComponentWarp.h"
 
@@ -105,6 +106,110 @@ TEST_F (UiMainWindow, OneClickOnTheLampSendsOneComiAndToggles)
     EXPECT_EQ (collector.drain(), juce::StringArray ("COMI "));
     EXPECT_TRUE (lamp->getToggleState());
     EXPECT_EQ (label->getText(), "NOT Connected");
+}
+
+namespace
+{
+/** The mouse on a control, as the display delivers it to the window: the wheel, a
+    right-click, a click, a drag up by some pixels. */
+struct Mouse
+{
+    juce::ComponentPeer& peer;
+
+    juce::Point<float> at (juce::Component& c, juce::Point<int> offset = {}) const
+    {
+        return peer.getComponent().getLocalPoint (&c, (c.getLocalBounds().getCentre() + offset).toFloat());
+    }
+
+    void event (juce::Point<float> where, juce::ModifierKeys mods) const
+    {
+        // The pointer itself goes there too: JUCE asks the display where it is.
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (peer.localToGlobal (where));
+        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                               juce::Time::currentTimeMillis());
+    }
+
+    void wheel (juce::Component& c, float notches) const
+    {
+        event (at (c), {});
+        juce::MouseWheelDetails details {};
+        details.deltaY = notches * 50.0f / 256.0f;   // X's wheel: 50/256 a notch, up positive
+        peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at (c), juce::Time::currentTimeMillis(), details);
+    }
+
+    void press (juce::Component& c, juce::ModifierKeys button) const
+    {
+        event (at (c), {});
+        event (at (c), button);
+        event (at (c), {});
+    }
+
+    void drag (juce::Component& c, int up) const
+    {
+        event (at (c), {});
+        event (at (c), juce::ModifierKeys::leftButtonModifier);
+        for (int y = 1; y <= up; ++y)
+            event (at (c, { 0, -y }), juce::ModifierKeys::leftButtonModifier);
+        event (at (c, { 0, -up }), {});
+    }
+};
+} // namespace
+
+TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFollowsADrag)
+{
+    window->registerListener (&collector);
+    ASSERT_NE (window->getPeer(), nullptr);
+    const Mouse mouse { *window->getPeer() };
+    auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
+    auto* gate = lever (UiTest::find<GUIInputGain> (*parameters));
+    auto* receive = knob ("mMidiInKnob");
+    auto* transmit = knob ("mMidiOutKnob");
+    ASSERT_TRUE (velocity != nullptr && gate != nullptr && receive != nullptr && transmit != nullptr);
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> setUp, act;
+        juce::StringArray sent;
+    } cases[] = {
+        // The levers' slots: velocity exponential at the bottom, linear at the top.
+        { "the wheel up moves a lever up", [&] { window->setVelocityCurbNum (1); }, [&] { mouse.wheel (*velocity, 1); },
+          { "VELO 0" } },
+        { "the wheel down, a notch a step, to the bottom and no further", [&] { window->setVelocityCurbNum (0); },
+          [&] { mouse.wheel (*velocity, -3); }, { "VELO 1", "VELO 2" } },
+        { "a right-click steps a lever back, round from the first", [&] { window->setAudioGateThreshold (0); },
+          [&] { mouse.press (*gate, juce::ModifierKeys::rightButtonModifier); }, { "INGN 2" } },
+        { "a click still steps it on", [&] { window->setAudioGateThreshold (0); },
+          [&] { mouse.press (*gate, juce::ModifierKeys::leftButtonModifier); }, { "INGN 1" } },
+        { "from channel 3 to 2 in one right-click", [&] { window->setChannelIn (2); },
+          [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); }, { "MIN  1" } },
+        { "a right-click from channel 1 goes round to All", [&] { window->setChannelIn (0); },
+          [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); }, { "MIN  16" } },
+        { "the wheel turns a knob", [&] { window->setChannelOut (4); }, [&] { mouse.wheel (*transmit, 2); },
+          { "MOUT 5", "MOUT 6" } },
+        { "a small shake is still a click", [&] { window->setChannelOut (0); }, [&] { mouse.drag (*transmit, 2); },
+          { "MOUT 1" } },
+        { "a knob follows a drag up, without a click at the end", [&] { window->setChannelOut (0); },
+          [&] { mouse.drag (*transmit, 3 * PanelButton::dragPixelsPerStep); }, { "MOUT 1", "MOUT 2", "MOUT 3" } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.setUp();
+        collector.drain();
+        c.act();
+        EXPECT_TRUE (collector.waitFor (c.sent.size()));
+        EXPECT_EQ (collector.drain().joinIntoString (", "), c.sent.joinIntoString (", "));
+    }
+
+    // A right-click on a push button presses nothing.
+    tabs->setCurrentTabIndex (1);
+    auto* update = UiTest::onlyButton (*UiTest::find<GUIUpdater> (*firmware));
+    ASSERT_NE (update, nullptr);
+    mouse.press (*update, juce::ModifierKeys::rightButtonModifier);
+    EXPECT_TRUE (collector.drain().isEmpty());
 }
 
 TEST_F (UiMainWindow, ConnectedStateLightsTheLampAndSetsTheLabelSilently)
