@@ -73,6 +73,9 @@ bool PanelSettings::readIntoPanel (bool keepHistory)
 
         show (setting, value);
     }
+
+    // Every value shown is the instrument's now.
+    window.setHoldsInstrumentValues (true);
     return true;
 }
 

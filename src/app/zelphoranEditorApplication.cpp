@@ -40,6 +40,8 @@ zelphoranEditorApplication::zelphoranEditorApplication()
     mTraffic.watch (true);
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
+    // Nothing read yet: the panel's values are no instrument's.
+    mMainWindow->setHoldsInstrumentValues (false);
     mPanel = std::make_unique<PanelSettings> (static_cast<PanelSettings::Connection&> (*this), *mMainWindow);
 
     // Here rather than in initialise: a signal during the start-up must already be ours.
@@ -242,6 +244,7 @@ void zelphoranEditorApplication::disconnectHardware()
         return;
 
     mMainWindow->setConnectedState (false);
+    mMainWindow->setHoldsInstrumentValues (false);
     mConnected = false;
     ++mConnectionSerial;
     mActiveSenseHeard.store (false, std::memory_order_relaxed);

@@ -181,6 +181,7 @@ void GUIEditorWindow::setAudioGateThreshold (int value) { mParametersTab->setAud
 void GUIEditorWindow::setChannelOut (int value)        { mParametersTab->setChannelOut (value); }
 void GUIEditorWindow::setChannelIn (int value)         { mParametersTab->setChannelIn (value); }
 void GUIEditorWindow::showSetting (const SettingInfo& setting, int value) { mParametersTab->showSetting (setting, value); }
+void GUIEditorWindow::setHoldsInstrumentValues (bool holds) { mParametersTab->setHoldsInstrumentValues (holds); }
 
 void GUIEditorWindow::setConnectedState (bool connected)
 {

@@ -57,6 +57,8 @@ public:
     void setChannelIn (int value);
     /** Shows the value of a setting of SettingTable on its control, without broadcasting. */
     void showSetting (const SettingInfo& setting, int value);
+    /** GUIParametersTab::setHoldsInstrumentValues. */
+    void setHoldsInstrumentValues (bool holds);
 
     /** Lights the lamp and sets the label (and what a screen reader says of the lamp),
         without broadcasting. */

@@ -42,6 +42,14 @@ const int GUIMIDIChooser::knob1716_pngSize = ZelphoranArt::knob1716_pngSize;
 const char* const GUIMIDIChooser::knob1717_png = ZelphoranArt::knob1717_png;
 const int GUIMIDIChooser::knob1717_pngSize = ZelphoranArt::knob1717_pngSize;
 
+const char* const GUIMIDIChooser::knobBlank_png = ZelphoranArt::knobBlank_png;
+const int GUIMIDIChooser::knobBlank_pngSize = ZelphoranArt::knobBlank_pngSize;
+
+juce::Image GUIMIDIChooser::getBlankKnob()
+{
+    return ButtonPictures::load (knobBlank_png, knobBlank_pngSize);
+}
+
 juce::Image GUIMIDIChooser::getKnobFrame (int frame)
 {
     struct Picture
@@ -112,6 +120,8 @@ GUIMIDIChooser::GUIMIDIChooser()
         transmitFrames.add (getKnobFrame (channel + 1));
     }
 
+    mMidiInKnob->setNoValuePicture (getBlankKnob());
+    mMidiOutKnob->setNoValuePicture (getBlankKnob());
     mMidiInKnob->setPositions (receiveNames, receiveFrames);
     mMidiInKnob->setTitle ("Receive channel");
     mMidiInKnob->setExplicitFocusOrder (PanelLayout::FocusOrder::receiveKnob);

@@ -38,6 +38,12 @@ public:
     /** The knob picture of frame 1..17 (frame 1: pointer at the far left). */
     static juce::Image getKnobFrame (int frame);
 
+    /** The knob without its pointer, shown while it holds no value of the instrument's. */
+    static juce::Image getBlankKnob();
+
+    static const char* const knobBlank_png;
+    static const int knobBlank_pngSize;
+
     static const char* const knob171_png;
     static const int knob171_pngSize;
     static const char* const knob172_png;

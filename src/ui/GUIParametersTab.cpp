@@ -9,6 +9,7 @@
 #include "GUILFO.h"
 #include "GUIMIDIChooser.h"
 #include "GUIVelocitySelector.h"
+#include "PanelButton.h"
 #include "PanelLayout.h"
 #include "PanelTextButton.h"
 #include "ZelphoranArt.h"
@@ -81,6 +82,44 @@ void GUIParametersTab::paint (juce::Graphics& g)
                        0, 0, PanelLayout::panelWidth, PanelLayout::panelHeight,
                        juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                        false);
+
+    if (holdsValues)
+        return;
+
+    // Not the instrument's values: the panel dimmed below its header, and saying why
+    // over the line that tells how to work it.
+    const auto below = PanelLayout::noValuesDimmedFrom;
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.fillRect (0, below, PanelLayout::panelWidth, PanelLayout::panelHeight - below);
+    const auto caption = PanelLayout::noValuesCaption;
+    g.setColour (juce::Colour (0xff141517));
+    g.fillRect (caption.x - 6, caption.y, caption.w + 12, caption.h);
+    g.setColour (juce::Colour (0xffe0902a));
+    g.setFont (juce::Font (11.0f, juce::Font::bold).withExtraKerningFactor (0.1f));
+    g.drawText (noValuesCaption, caption.x, caption.y, caption.w, caption.h, juce::Justification::centredLeft, true);
+}
+
+void GUIParametersTab::setHoldsInstrumentValues (bool holds)
+{
+    if (holdsValues == holds)
+        return;
+    holdsValues = holds;
+
+    std::function<void (juce::Component&)> mark = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<PanelButton*> (child))
+                button->setShowsNoValue (! holds);
+            mark (*child);
+        }
+    };
+    mark (*this);
+
+    // They still answer (with what editing waits for), but look as dim as the panel.
+    for (auto* button : { mSaveButton.get(), mLoadButton.get() })
+        button->setAlpha (holds ? 1.0f : 0.6f);
+    repaint();
 }
 
 void GUIParametersTab::resized()

@@ -50,6 +50,17 @@ public:
         that control does; nothing for a setting that has no control here. */
     void showSetting (const SettingInfo& setting, int value);
 
+    /** Whether the panel holds the instrument's values: from a settings read until the
+        connection closes. Without them (not connected, or not read yet) the panel is
+        dimmed, says so, and its levers and knobs show no value (a lever's empty slot, a
+        knob without its pointer; "No value" to a screen reader); the values set
+        meanwhile are kept and shown once it holds the instrument's again. */
+    void setHoldsInstrumentValues (bool holds);
+    bool holdsInstrumentValues() const noexcept { return holdsValues; }
+
+    /** What the dimmed panel says. */
+    static constexpr const char* noValuesCaption = "NOT CONNECTED: THE ZELPHORAN'S SETTINGS SHOW HERE ONCE IT IS CONNECTED";
+
     static const char* const mainPanel_backGround_png4;
     static const int mainPanel_backGround_png4Size;
 
@@ -62,6 +73,7 @@ private:
     std::unique_ptr<GUIAftertouchSelector> mAftertouch;
     std::unique_ptr<GUIArpHold> mArpHold;
     juce::Image mBackground;
+    bool holdsValues = true;
     std::unique_ptr<PanelTextButton> mSaveButton;
     std::unique_ptr<PanelTextButton> mLoadButton;
 

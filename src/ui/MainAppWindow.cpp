@@ -149,6 +149,7 @@ void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChanne
 void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
 void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }
+void MainAppWindow::setHoldsInstrumentValues (bool holds) { mEditorWindow->setHoldsInstrumentValues (holds); }
 
 void MainAppWindow::activeWindowStatusChanged()
 {

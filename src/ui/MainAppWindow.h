@@ -42,6 +42,11 @@ public:
         setting that has none. */
     void showSetting (const SettingInfo& setting, int value);
 
+    /** Whether the Configuration panel holds the instrument's values (they were read
+        on the open connection); without them it is dimmed and its controls show no
+        value (GUIParametersTab::setHoldsInstrumentValues). */
+    void setHoldsInstrumentValues (bool holds);
+
     /** Calls activationChanged. */
     void activeWindowStatusChanged() override;
     /** This window or another of the program's (the MIDI monitor) became the active

@@ -19,6 +19,8 @@ public:
 
     juce::String getCurrentValueAsString() const override
     {
+        if (button.showsNoValue())
+            return "No value";
         return button.getPositionName (button.getShownPosition());
     }
 
@@ -270,10 +272,36 @@ void PanelButton::focusGained (FocusChangeType cause)
     juce::ImageButton::focusGained (cause);
 }
 
+void PanelButton::setShowsNoValue (bool shouldShowNoValue)
+{
+    if (noValue == shouldShowNoValue || ! hasPositions())
+        return;
+
+    noValue = shouldShowNoValue;
+    repaint();
+
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
 void PanelButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
                                bool shouldDrawButtonAsDown)
 {
-    juce::ImageButton::paintButton (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    if (noValue)
+    {
+        // Dimmed as the panel behind it: there is nothing of the instrument's to show.
+        if (noValuePicture.isValid())
+        {
+            g.setOpacity (0.6f);
+            g.drawImageWithin (ButtonPictures::forScale (noValuePicture, ButtonPictures::scaleOf (g)), 0, 0, getWidth(),
+                               getHeight(), juce::RectanglePlacement::centred, false);
+            g.setOpacity (1.0f);
+        }
+    }
+    else
+    {
+        juce::ImageButton::paintButton (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
+    }
 
     if (! ring.isShown (*this))
         return;

@@ -46,6 +46,14 @@ public:
     /** The position shown, or -1 before the first showPosition. */
     int getShownPosition() const noexcept { return shownPosition; }
 
+    /** A lever or knob that holds no value of the instrument's (not connected): it
+        shows the picture given here in place of its position's (nothing: the empty
+        slot of a lever; a knob without its pointer), and a screen reader reads "No
+        value". The position is kept, and shown again when it holds a value again. */
+    void setShowsNoValue (bool noValue);
+    bool showsNoValue() const noexcept { return noValue; }
+    void setNoValuePicture (const juce::Image& picture) { noValuePicture = picture; }
+
     int getNumPositions() const noexcept { return positionNames.size(); }
     juce::String getPositionName (int position) const { return positionNames[position]; }
 
@@ -87,6 +95,8 @@ private:
     juce::StringArray positionNames;
     juce::Array<juce::Image> positionPictures;
     int shownPosition = -1;
+    bool noValue = false;
+    juce::Image noValuePicture;
     FocusRing ring;
     // A knob dragged: the position it was pressed at, and whether the press became a drag.
     int dragStartPosition = -1;

@@ -34,6 +34,10 @@ constexpr Box arpHold { 644, 106, 29, 65 };
 // Under the levers, at the panel's right edge: the settings file's two push buttons
 constexpr Box saveSettings { 524, 374, 112, 26 };
 constexpr Box loadSettings { 644, 374, 112, 26 };
+// Not connected: the panel dimmed below its header rule, and its caption over the
+// printed line that tells how to work the panel
+constexpr int noValuesDimmedFrom = 60;
+constexpr Box noValuesCaption { 34, 348, 620, 16 };
 
 // Inside the keyboard component
 constexpr Box keyboardModeLever { 58, 129, 29, 65 };

@@ -4,6 +4,7 @@
 #include "FirmwareTestSupport.h"
 #include "ScopedEnvironment.h"
 #include "firmware/FirmwareLocation.h"
+#include "ui/GUIParametersTab.h"
 
 namespace
 {
@@ -277,6 +278,49 @@ TEST_F (AppFixture, DecliningTheOfferKeepsTheConnectionWithoutReading)
     EXPECT_EQ (desktop.boxes[0].message,
                "The firmware version is outdated. Would you like to update the firmware to the latest version?");
     EXPECT_TRUE (getRequests().empty());
+}
+
+TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnectionCloses)
+{
+    const auto holds = [this] { return UiTest::find<GUIParametersTab> (window())->holdsInstrumentValues(); };
+    auto& sim = plugInstrument();
+    sim.setSilent (true);
+    desktop.answerNext ({ false });
+    start();
+    ASSERT_FALSE (app->mConnected);
+    EXPECT_FALSE (holds());   // no instrument: nothing of its shown
+
+    // Dimmed while the settings are read, lit once all nine are.
+    sim.setSilent (false);
+    sim.setAnswerDelayMs (20);
+    bool heldDuringTheRead = true;
+    const auto requests = getRequests().size();
+    struct Look final : juce::Timer
+    {
+        std::function<void()> look;
+        void timerCallback() override { look(); }
+    } look;
+    look.look = [&] { if (getRequests().size() > requests && getRequests().size() < requests + 9) heldDuringTheRead = heldDuringTheRead && holds(); };
+    look.startTimer (5);
+    app->actionListenerCallback ("COMI ");
+    look.stopTimer();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_FALSE (heldDuringTheRead);
+    EXPECT_TRUE (holds());
+
+    // The connection gone: dimmed again.
+    instrument.reset();
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    EXPECT_FALSE (holds());
+}
+
+TEST_F (AppFixture, DecliningTheOfferLeavesThePanelWithoutTheInstrumentsValues)
+{
+    plugInstrument().setFirmwareVersion (1, 0, 0, 9);
+    desktop.answerNext ({ false });
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_FALSE (UiTest::find<GUIParametersTab> (window())->holdsInstrumentValues());
 }
 
 TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentThenShowsTheSettingsItHolds)

@@ -212,6 +212,54 @@ TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFol
     EXPECT_TRUE (collector.drain().isEmpty());
 }
 
+TEST_F (UiMainWindow, WithoutTheInstrumentsValuesThePanelIsDimmedAndItsControlsShowNoValue)
+{
+    window->registerListener (&collector);
+    window->setVelocityCurbNum (1);
+    window->setChannelIn (4);
+    auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
+    auto* receive = knob ("mMidiInKnob");
+    ASSERT_TRUE (velocity != nullptr && receive != nullptr);
+
+    const auto looks = [] (juce::Component* c) { return c->createComponentSnapshot (c->getLocalBounds()); };
+    const auto valueOf = [] (juce::Component* c)
+    { return c->getAccessibilityHandler()->getValueInterface()->getCurrentValueAsString(); };
+    // The panel's own pixel, between the controls, below the header.
+    const auto panelPixel = [&] { return looks (parameters).getPixelAt (40, 200); };
+    const auto lit = panelPixel();
+    const auto leverLit = looks (velocity);
+    const auto receiveLit = looks (receive);
+    ASSERT_FALSE (UiTest::samePixels (receiveLit, looks (knob ("mMidiOutKnob"))));
+
+    window->setHoldsInstrumentValues (false);
+    EXPECT_FALSE (parameters->holdsInstrumentValues());
+    EXPECT_LT (panelPixel().getBrightness(), lit.getBrightness() * 0.7f);
+    // The lever's slot is empty: the lever draws nothing of its own.
+    const auto empty = looks (velocity);
+    bool anything = false;
+    for (int y = 0; y < empty.getHeight(); ++y)
+        for (int x = 0; x < empty.getWidth(); ++x)
+            anything = anything || empty.getPixelAt (x, y).getAlpha() > 0;
+    EXPECT_FALSE (anything);
+    // The knob without its pointer, dimmed; a screen reader hears no value.
+    EXPECT_TRUE (UiTest::samePixels (looks (receive), looks (knob ("mMidiOutKnob"))));   // channel 5 and 1 alike
+    EXPECT_FALSE (UiTest::samePixels (looks (receive), receiveLit));
+    EXPECT_EQ (valueOf (velocity), "No value");
+    EXPECT_EQ (valueOf (receive), "No value");
+
+    // Values set meanwhile are kept, and shown once the panel holds them.
+    window->setVelocityCurbNum (2);
+    window->setChannelIn (16);
+    window->setHoldsInstrumentValues (true);
+    EXPECT_EQ (panelPixel(), lit);
+    EXPECT_EQ (valueOf (velocity), "Exponential");
+    EXPECT_EQ (valueOf (receive), "All");
+    EXPECT_FALSE (UiTest::samePixels (looks (velocity), leverLit));   // now at the bottom
+    window->setVelocityCurbNum (1);
+    EXPECT_TRUE (UiTest::samePixels (looks (velocity), leverLit));
+    EXPECT_TRUE (collector.drain().isEmpty());
+}
+
 TEST_F (UiMainWindow, ConnectedStateLightsTheLampAndSetsTheLabelSilently)
 {
     window->registerListener (&collector);

@@ -73,6 +73,7 @@ TEST (UiArtwork, EveryPictureHasItsFormatAndSize)
         { "button down", ZelphoranArt::pushButton_down_png, ZelphoranArt::pushButton_down_pngSize, 70, 55 },
         { "button over", ZelphoranArt::pushButton_over_png, ZelphoranArt::pushButton_over_pngSize, 70, 55 },
         { "button up", ZelphoranArt::pushButton_up_png, ZelphoranArt::pushButton_up_pngSize, 70, 55 },
+        { "knob without a value", ZelphoranArt::knobBlank_png, ZelphoranArt::knobBlank_pngSize, 66, 65 },
     };
 
     for (int frame = 1; frame <= 17; ++frame)
@@ -262,6 +263,7 @@ TEST (UiArtwork, ClassesShareOneCopyOfEachPicture)
 
     EXPECT_EQ (GUIMIDIChooser::knob171_png, ZelphoranArt::knob171_png);
     EXPECT_EQ (GUIMIDIChooser::knob1717_pngSize, ZelphoranArt::knob1717_pngSize);
+    EXPECT_EQ (GUIMIDIChooser::knobBlank_png, ZelphoranArt::knobBlank_png);
     EXPECT_EQ (GUIEditorWindow::ledon_png, ZelphoranArt::ledon_png);
     EXPECT_EQ (GUIParametersTab::mainPanel_backGround_png4, ZelphoranArt::mainPanel_backGround_jpg);
     EXPECT_EQ (GUIParametersTab::mainPanel_backGround_png4Size, ZelphoranArt::mainPanel_backGround_jpgSize);

@@ -142,6 +142,7 @@ int main (int argc, char** argv)
 
         for (int frame = 1; frame <= 17; ++frame)
             ok = ok && png ("knob17" + juce::String (frame), ControlArt::knob (frame, scale));
+        ok = ok && png ("knobBlank", ControlArt::knob (0, scale));
 
         ok = ok && png ("ledoff", ControlArt::lamp (false, scale));
         ok = ok && png ("ledon", ControlArt::lamp (true, scale));

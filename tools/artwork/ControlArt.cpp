@@ -138,6 +138,10 @@ juce::Image knob (int frame, int scale)
     g.setColour (juce::Colour (0xff25272a));
     g.drawEllipse (c.x - cap, c.y - cap, 2 * cap, 2 * cap, 0.8f);
 
+    // Frame 0: the knob without its pointer, for a value that is not known.
+    if (frame == 0)
+        return image;
+
     // Pointer: a white line across the skirt and an engraved line on the cap.
     const float angle = juce::degreesToRadians (PanelLayout::knobFrameAngle (frame));
     const auto inner = c.getPointOnCircumference (cap + 1.5f, angle);

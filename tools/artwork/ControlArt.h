@@ -13,7 +13,7 @@ namespace ControlArt
 /** A toggle lever, 29 x 65: position 0 high, 1 centre, 2 low. */
 juce::Image lever (int position, int scale);
 
-/** A knob frame, 66 x 65, pointer at frame 1..17. */
+/** A knob frame, 66 x 65, pointer at frame 1..17; frame 0 has no pointer. */
 juce::Image knob (int frame, int scale);
 
 /** The connection lamp, 21 x 21. */
