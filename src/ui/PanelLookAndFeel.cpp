@@ -150,7 +150,11 @@ juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& titl
 {
     // JUCE's buttons, return values and keys: one button answers Return and Escape; of
     // two, the first Return and the second Escape; each also its first letter.
-    auto* box = new PanelAlertWindow (title, message, iconType, associatedComponent);
+    // JUCE lays a long message out as wide as most of the screen: wrapped here, the box
+    // is no wider than the main window (the icon and the edges take 120 pixels).
+    const auto textWidth = (float) (maxBoxWidth - (iconType == juce::MessageBoxIconType::NoIcon ? 40 : 120) - 12);
+    auto* box = new PanelAlertWindow (title, wrapToWidth (message, getAlertWindowMessageFont(), textWidth), iconType,
+                                      associatedComponent);
     const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
     auto first = letter (button1), second = letter (button2);
     if (first == second)
@@ -172,4 +176,37 @@ juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& titl
         box->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
     }
     return box;
+}
+
+juce::String PanelLookAndFeel::wrapToWidth (const juce::String& text, const juce::Font& font, float maxWidth)
+{
+    juce::StringArray lines;
+    for (const auto& paragraph : juce::StringArray::fromLines (text))
+    {
+        juce::String line;
+        for (auto word : juce::StringArray::fromTokens (paragraph, " ", ""))
+        {
+            const auto joined = line.isEmpty() ? word : line + " " + word;
+            if (font.getStringWidthFloat (joined) <= maxWidth)
+            {
+                line = joined;
+                continue;
+            }
+            if (line.isNotEmpty())
+                lines.add (line);
+
+            // A word wider than the whole line (a long path): cut where it must be.
+            while (font.getStringWidthFloat (word) > maxWidth && word.length() > 1)
+            {
+                int fits = 1;
+                while (fits < word.length() && font.getStringWidthFloat (word.substring (0, fits + 1)) <= maxWidth)
+                    ++fits;
+                lines.add (word.substring (0, fits));
+                word = word.substring (fits);
+            }
+            line = word;
+        }
+        lines.add (line);
+    }
+    return lines.joinIntoString ("\n");
 }

@@ -40,6 +40,14 @@ public:
     /** Left edge of the text in an alert box with an icon. */
     static constexpr int textLeftWithIcon = 80;
 
+    /** The widest a box may be: the main window at its smallest, so that no box is
+        wider than the window it stands for. Its message is wrapped to fit. */
+    static constexpr int maxBoxWidth = 793;
+
+    /** The text with line breaks where its lines would be wider than maxWidth in the
+        font (a word wider than that is cut); its own line breaks stay. */
+    static juce::String wrapToWidth (const juce::String& text, const juce::Font& font, float maxWidth);
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelLookAndFeel)
 };

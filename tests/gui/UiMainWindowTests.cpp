@@ -17,6 +17,7 @@
 #include "ui/GUIUpdater.h"
 #include "ui/GUIVelocitySelector.h"
 #include "ui/MainAppWindow.h"
+#include "ui/PanelLookAndFeel.h"
 #include "ui/PanelButton.h"
 #include "ui/SwitchButton.h"
 #include "ui/TabbedComponentWarp.h"
@@ -258,6 +259,56 @@ TEST_F (UiMainWindow, WithoutTheInstrumentsValuesThePanelIsDimmedAndItsControlsS
     window->setVelocityCurbNum (1);
     EXPECT_TRUE (UiTest::samePixels (looks (velocity), leverLit));
     EXPECT_TRUE (collector.drain().isEmpty());
+}
+
+TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
+{
+    // The program's look, as the application makes it the default.
+    PanelLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    struct PutBack
+    {
+        ~PutBack() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } putBack;
+    const juce::String longPath = "/home/someone/" + juce::String::repeatedString ("a-folder-with-a-long-name/", 12) + "file.txt";
+    const struct
+    {
+        const char* what;
+        juce::String message;
+        int buttons;
+    } cases[] = {
+        { "the retry box of a held port",
+          "The software was not able to find a Zelphoran connected to the computer.\nPlease make sure:\n"
+          "1. The USB connection is correctly set between Zelphoran and your computer.\n2. Zelphoran is switched on.\n"
+          "3. Zelphoran has been correctly rebooted after a firmware update.\n\nThe MIDI port \"Zelphoran MIDI 1\" is in use "
+          "by another program: close that program, or choose another MIDI port in it, to free the port.\n\n"
+          "Do you want to retry ?", 2 },
+        { "a path longer than a line", "Unable to write " + longPath + ": No space left on device.", 1 },
+        { "a short one", "Zelphoran has been disconnected !", 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("No instrument found", c.message, "OK", "Cancel", {},
+                                                                        juce::MessageBoxIconType::WarningIcon, c.buttons,
+                                                                        nullptr));
+        ASSERT_NE (box, nullptr);
+        EXPECT_LE (box->getWidth(), PanelLookAndFeel::maxBoxWidth);
+        EXPECT_GE (box->getWidth(), 350);
+
+        // Every word is there, in its order, only the line breaks between them new.
+        // What the box shows, as a screen reader reads it: its title, then its text.
+        const auto shown = box->getDescription().fromFirstOccurrenceOf ("No instrument found. ", false, false);
+        EXPECT_EQ (shown.removeCharacters (" \n"), c.message.removeCharacters (" \n"));
+        for (auto& line : juce::StringArray::fromLines (shown))
+            EXPECT_LE (look.getAlertWindowMessageFont().getStringWidthFloat (line),
+                       (float) PanelLookAndFeel::maxBoxWidth - 120.0f) << line;
+    }
+
+    // The short one keeps its single line.
+    EXPECT_EQ (PanelLookAndFeel::wrapToWidth ("Zelphoran has been disconnected !", look.getAlertWindowMessageFont(), 600.0f),
+               "Zelphoran has been disconnected !");
 }
 
 TEST_F (UiMainWindow, ConnectedStateLightsTheLampAndSetsTheLabelSilently)
