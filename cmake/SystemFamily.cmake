@@ -6,6 +6,8 @@
 #   ZELPHORAN_FOLDERS_FAMILY  Posix (XDG), Windows or Mac: where state and data live
 #   ZELPHORAN_WINDOWING       X11, Windows or Mac: the window system's quirks
 #   ZELPHORAN_BOXES           Windows (Win32's message boxes) or Juce (JUCE's native ones)
+#   ZELPHORAN_BROWSER         X11 (xdg-open, asked for its answer) or Juce (JUCE's launch, which
+#                             Windows and macOS answer truthfully)
 #   ZELPHORAN_MIDI_FAMILY     WinMM (ports of our own), Alsa (JUCE's devices, ALSA's sequencer
 #                             ports of our own) or Juce (JUCE's ports alone: macOS)
 #   ZELPHORAN_MESSAGE_LOOP    Linux (JUCE's LinuxEventLoop, the BSDs' too) or Mac: how a
@@ -17,6 +19,7 @@ if(WIN32)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
     set(ZELPHORAN_WINDOWING Windows)
     set(ZELPHORAN_BOXES Windows)
+    set(ZELPHORAN_BROWSER Juce)
     set(ZELPHORAN_MIDI_FAMILY WinMM)
     set(ZELPHORAN_MODAL_WAIT JuceQueue)
     enable_language(RC)
@@ -26,11 +29,13 @@ else()
     set(ZELPHORAN_SYSTEM_FAMILY Posix)
     set(ZELPHORAN_BOXES Juce)
     if(APPLE)
+        set(ZELPHORAN_BROWSER Juce)
         set(ZELPHORAN_FOLDERS_FAMILY Mac)
         set(ZELPHORAN_WINDOWING Mac)
         set(ZELPHORAN_MESSAGE_LOOP Mac)
         set(ZELPHORAN_MODAL_WAIT Mac)
     else()
+        set(ZELPHORAN_BROWSER X11)
         set(ZELPHORAN_FOLDERS_FAMILY Posix)
         set(ZELPHORAN_WINDOWING X11)
         set(ZELPHORAN_MESSAGE_LOOP Linux)

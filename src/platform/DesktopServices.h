@@ -34,6 +34,15 @@ public:
     /** Opens the URL in the user's default browser; true if a browser was started. */
     virtual bool launchInDefaultBrowser (const juce::URL& url) = 0;
 
+    /** A modal box with a line of text that the user can select and copy (an address
+        no browser could open); returns when the user has closed it. By default a
+        message box that ends with the text. */
+    virtual void showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                   const juce::String& text)
+    {
+        showMessageBox (icon, title, message + "\n\n" + text);
+    }
+
     /** A modal chooser of one existing file, opening in the given folder and showing
         the files that match the patterns ("*.zfw"); the chosen file, or a
         non-existent File when the user cancelled. Nobody chooses anything by default. */

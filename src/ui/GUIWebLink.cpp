@@ -12,5 +12,13 @@ GUIWebLink::GUIWebLink()
 
 void GUIWebLink::clicked()
 {
-    DesktopServices::current().launchInDefaultBrowser (juce::URL (ZELPHORAN_PRODUCT_URL));
+    auto& desktop = DesktopServices::current();
+    if (desktop.launchInDefaultBrowser (juce::URL (ZELPHORAN_PRODUCT_URL)))
+        return;
+
+    // Nothing here opens web pages: the address, for a browser elsewhere.
+    desktop.showCopyableText (MessageIcon::info, "Check update",
+                              "No web browser could be opened on this computer. The product page, with the latest "
+                              "firmware, is at this address:",
+                              ZELPHORAN_PRODUCT_URL);
 }

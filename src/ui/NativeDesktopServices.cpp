@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NativeDesktopServices.h"
 
+#include "BrowserLaunch.h"
 #include "NativeBoxes.h"
 #include "PanelAlertWindow.h"
 
@@ -24,7 +25,29 @@ bool NativeDesktopServices::showOkCancelBox (MessageIcon icon, const juce::Strin
 
 bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
 {
-    return url.launchInDefaultBrowser();
+    return BrowserLaunch::open (url);
+}
+
+void NativeDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                              const juce::String& text)
+{
+    PanelAlertWindow box (title, message, toJuce (icon));
+    box.addTextEditor (copyableTextName, text);
+    if (auto* editor = box.getTextEditor (copyableTextName))
+    {
+        // To select and copy, not to change.
+        editor->setReadOnly (true);
+        editor->setCaretVisible (true);
+        editor->setSelectAllWhenFocused (true);
+        editor->setTitle (title);
+    }
+    box.addButton ("Copy", 2, juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
+    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    if (auto* editor = box.getTextEditor (copyableTextName))
+        editor->grabKeyboardFocus();
+
+    if (box.runModalLoop() == 2)
+        juce::SystemClipboard::copyTextToClipboard (text);
 }
 
 juce::File NativeDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File& startFolder,

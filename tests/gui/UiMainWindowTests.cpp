@@ -17,6 +17,7 @@
 #include "ui/GUIUpdater.h"
 #include "ui/GUIVelocitySelector.h"
 #include "ui/MainAppWindow.h"
+#include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
 #include "ui/PanelButton.h"
 #include "ui/SwitchButton.h"
@@ -309,6 +310,45 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
     // The short one keeps its single line.
     EXPECT_EQ (PanelLookAndFeel::wrapToWidth ("Zelphoran has been disconnected !", look.getAlertWindowMessageFont(), 600.0f),
                "Zelphoran has been disconnected !");
+}
+
+TEST (UiBoxes, TheAddressBoxHoldsTheAddressToSelectAndCopy)
+{
+    PanelLookAndFeel look;
+    juce::LookAndFeel::setDefaultLookAndFeel (&look);
+    struct PutBack
+    {
+        ~PutBack() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+    } putBack;
+    juce::SystemClipboard::copyTextToClipboard ("before");
+
+    // A person at the box: reads the line, then presses Copy.
+    struct Person final : juce::Timer
+    {
+        juce::String shown;
+        bool readOnly = false;
+        void timerCallback() override
+        {
+            auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            if (box == nullptr)
+                return;
+            stopTimer();
+            if (auto* editor = box->getTextEditor (NativeDesktopServices::copyableTextName))
+            {
+                shown = editor->getText();
+                readOnly = editor->isReadOnly();
+            }
+            box->triggerButtonClick ("Copy");
+        }
+    } person;
+    person.startTimer (20);
+
+    NativeDesktopServices native;
+    native.showCopyableText (MessageIcon::info, "Check update", "No web browser could be opened.", ZELPHORAN_PRODUCT_URL);
+
+    EXPECT_EQ (person.shown, ZELPHORAN_PRODUCT_URL);
+    EXPECT_TRUE (person.readOnly);
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), ZELPHORAN_PRODUCT_URL);
 }
 
 TEST_F (UiMainWindow, ConnectedStateLightsTheLampAndSetsTheLabelSilently)

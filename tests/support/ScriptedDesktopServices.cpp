@@ -62,7 +62,15 @@ bool ScriptedDesktopServices::showOkCancelBox (MessageIcon icon,
 bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
 {
     launchedUrls.add (url.toString (true));
-    return true;
+    return browserOpens;
+}
+
+void ScriptedDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                                const juce::String& text)
+{
+    boxes.push_back ({ icon, title, message, false, true, text });
+    if (onBox)
+        onBox (boxes.back());
 }
 
 juce::File ScriptedDesktopServices::chooseFileToOpen (const juce::String& title, const juce::File& startFolder,

@@ -20,6 +20,7 @@ public:
         juce::String message;
         bool okCancel = false;   // true for an OK / Cancel box
         bool answer = true;      // what the box returned (OK for a plain box)
+        juce::String text;       // the line to select and copy, of a box of copyable text
     };
 
     ScriptedDesktopServices();
@@ -37,6 +38,8 @@ public:
 
     std::vector<Box> boxes;
     juce::StringArray launchedUrls;
+    /** Whether a browser opens the pages asked for (none on this computer: false). */
+    bool browserOpens = true;
 
     /** The titles of the file choosers shown so far, and the file every chooser
         answers with (none: the user cancelled). */
@@ -64,6 +67,7 @@ public:
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
+    void showCopyableText (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
     int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;

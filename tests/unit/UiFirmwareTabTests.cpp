@@ -63,6 +63,16 @@ TEST (UiFirmwareTab, WebLinkOpensTheProductPageAndSendsNothing)
     UiTest::click (*UiTest::onlyButton (*webLink));
 
     EXPECT_EQ (desktop.launchedUrls, juce::StringArray (ZELPHORAN_PRODUCT_URL));
+    EXPECT_TRUE (desktop.boxes.empty());
+    EXPECT_TRUE (collector.drain().isEmpty());
+
+    // No browser on this computer: a box with the address, to select and copy.
+    desktop.browserOpens = false;
+    UiTest::click (*UiTest::onlyButton (*webLink));
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Check update"));
+    EXPECT_EQ (desktop.boxes[0].text, ZELPHORAN_PRODUCT_URL);
+    EXPECT_EQ (desktop.boxes[0].icon, MessageIcon::info);
+    EXPECT_TRUE (desktop.boxes[0].message.startsWith ("No web browser could be opened")) << desktop.boxes[0].message;
     EXPECT_TRUE (collector.drain().isEmpty());
 }
 
