@@ -9,11 +9,18 @@
 namespace
 {
 const char* const rememberedPortFile = "instrument-port";
+int answered = 0;
 } // namespace
+
+int InstrumentChoice::answeredAtLastChoice()
+{
+    return answered;
+}
 
 const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
                                                               bool askAgain)
 {
+    answered = (int) found.size();
     if (found.size() == 1)
         return found.front();
 
@@ -60,6 +67,7 @@ void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, 
     for (auto& f : found)
         if (! f.inLoader && f.outputName != first.outputName)
             running.push_back (&f);
+    answered = (int) running.size();
     if (running.size() < 2)
         return;
 

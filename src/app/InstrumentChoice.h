@@ -20,6 +20,10 @@ namespace InstrumentChoice
         user chose none. */
     const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
 
+    /** How many Zelphorans (running their firmware) answered when one was last chosen
+        among them: more than one, and the window names the port being edited. */
+    int answeredAtLastChoice();
+
     /** After the search found a Zelphoran on these ports: when others answer too, moves
         the ports to the one chosen, with its version as the detector's. */
     void preferChosenInstrument (MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>& input,

@@ -42,6 +42,7 @@ zelphoranEditorApplication::zelphoranEditorApplication()
     mMainWindow->registerListener (this);
     // Nothing read yet: the panel's values are no instrument's.
     mMainWindow->setHoldsInstrumentValues (false);
+    mMainWindow->keepSizeBetweenRuns();
     mPanel = std::make_unique<PanelSettings> (static_cast<PanelSettings::Connection&> (*this), *mMainWindow);
 
     // Here rather than in initialise: a signal during the start-up must already be ours.
@@ -233,6 +234,9 @@ void zelphoranEditorApplication::connectionOpened()
     unsigned char a, b, c, d;
     HWDetector::getSoftwareRev (a, b, c, d);
     mMainWindow->SetFirmwareVersion (a, b, c, d);
+    // With several Zelphorans, which one the panel edits.
+    mMainWindow->showEditedPort (InstrumentChoice::answeredAtLastChoice() > 1 && mMidiOut != nullptr ? mMidiOut->getName()
+                                                                                                    : juce::String());
 
     // Changes made on another instrument, or before it went, are not to be taken back here.
     mPanel->getUndoManager().clearUndoHistory();
@@ -245,6 +249,7 @@ void zelphoranEditorApplication::disconnectHardware()
 
     mMainWindow->setConnectedState (false);
     mMainWindow->setHoldsInstrumentValues (false);
+    mMainWindow->showEditedPort ({});
     mConnected = false;
     ++mConnectionSerial;
     mActiveSenseHeard.store (false, std::memory_order_relaxed);

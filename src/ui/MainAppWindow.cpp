@@ -2,8 +2,10 @@
 #include "MainAppWindow.h"
 
 #include "GUIEditorWindow.h"
+#include "ScaledPanel.h"
 #include "WindowEventPump.h"
 #include "WindowIdentity.h"
+#include "platform/RememberedText.h"
 
 #include <utility>
 
@@ -80,19 +82,26 @@ MainAppWindow::MainAppWindow()
     : juce::DocumentWindow (applicationName(), juce::Colours::lightgrey, juce::DocumentWindow::allButtons, true)
 {
     setUsingNativeTitleBar (true);
-    setResizable (false, false);
 
     mEditorWindow = std::make_unique<GUIEditorWindow>();
+    mScaledPanel = std::make_unique<ScaledPanel> (*mEditorWindow, panelWidth, panelHeight);
 
-    // The window keeps ownership through mEditorWindow; the content takes the window's
-    // content area rather than the window taking the content's size.
-    setContentNonOwned (mEditorWindow.get(), false);
+    // The window keeps ownership through its members; the content takes the window's
+    // content area rather than the window taking the content's size, and scales the panel.
+    setContentNonOwned (mScaledPanel.get(), false);
+
+    // Larger, at the panel's aspect ratio where the system lets the program keep it
+    // while the frame is dragged (Windows); where the window manager sizes it freely
+    // (X11), or when maximised, the panel is scaled to fit and centred.
+    setResizable (true, false);
+    setResizeLimits (panelWidth, panelHeight, panelWidth * largestScale, panelHeight * largestScale);
+    getConstrainer()->setFixedAspectRatio ((double) panelWidth / (double) panelHeight);
 
     // The window hands the keyboard focus to its content, where the Tab key can move
     // it on; a window that kept it would leave Tab with nowhere to go.
     setWantsKeyboardFocus (false);
 
-    centreWithSize (793, 433);
+    centreWithSize (panelWidth, panelHeight);
     // Before the window is mapped: a window manager reads the class at that moment.
     WindowIdentity::apply (*this);
     setVisible (true);
@@ -105,13 +114,65 @@ MainAppWindow::MainAppWindow()
     mTooltips = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
 }
 
+namespace
+{
+const char* const rememberedSize = "window-size";
+
+/** The window's size as it is remembered: "width height", and " maximised" if it was. */
+juce::String sizeText (const juce::Rectangle<int>& bounds, bool maximised)
+{
+    return juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight()) + (maximised ? " maximised" : "");
+}
+} // namespace
+
+void MainAppWindow::keepSizeBetweenRuns()
+{
+    mKeepsSize = true;
+    const auto remembered = juce::StringArray::fromTokens (RememberedText::read (rememberedSize), " ", "");
+    mSizeAtStart = sizeText (getBounds(), false);
+
+    const int width = remembered[0].getIntValue(), height = remembered[1].getIntValue();
+    if (width < panelWidth || height < panelHeight)
+        return;
+
+    // No larger than the screen it opens on, and centred there as at first.
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getBounds());
+    const auto area = display != nullptr ? display->userArea : juce::Rectangle<int> (width, height);
+    centreWithSize (juce::jlimit (panelWidth, juce::jmax (panelWidth, area.getWidth()), width),
+                    juce::jlimit (panelHeight, juce::jmax (panelHeight, area.getHeight()), height));
+    mSizeAtStart = sizeText (getBounds(), false);
+
+    if (remembered[2] == "maximised")
+    {
+        setFullScreen (true);
+        mSizeAtStart = sizeText (getBounds(), true);
+    }
+}
+
+void MainAppWindow::showEditedPort (const juce::String& portName)
+{
+    setName (portName.isEmpty() ? applicationName() : applicationName() + ": " + portName);
+}
+
 MainAppWindow::~MainAppWindow()
 {
+    if (mKeepsSize && ! isMinimised())
+    {
+        // The size the person gave it: the one before a maximise, and whether it was.
+        const auto maximised = isFullScreen();
+        const auto size = sizeText (maximised ? getPeer() != nullptr ? getPeer()->getNonFullScreenBounds() : getBounds()
+                                              : getBounds(),
+                                    maximised);
+        if (size != mSizeAtStart)
+            RememberedText::write (rememberedSize, size);
+    }
+
     mTooltips = nullptr;
     mEventPump = nullptr;
     mAwayWatcher = nullptr;
     mModalWatcher = nullptr;
     clearContentComponent();
+    mScaledPanel = nullptr;
     mEditorWindow = nullptr;
 }
 

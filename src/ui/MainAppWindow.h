@@ -4,13 +4,18 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GUIEditorWindow;
+class ScaledPanel;
 class WindowEventPump;
 struct SettingInfo;
 
 /**
-    The program's one window, titled with the application's name, fixed at
-    793 x 433, shown as soon as it is made. The application pushes values into the
-    interface through the setters here and listens to it through registerListener.
+    The program's one window, titled with the application's name, shown as soon as it
+    is made, at 793 x 433. The application pushes values into the interface through
+    the setters here and listens to it through registerListener.
+
+    It can be made larger (and maximised): the panel is scaled with it, at its own
+    aspect ratio, drawn from its 2x pictures (ScaledPanel); never smaller than the
+    panel's own size. The application has it keep its size from one run to the next.
 */
 class MainAppWindow final : public juce::DocumentWindow
 {
@@ -25,6 +30,24 @@ public:
 
     /** Registers the listener with every control that broadcasts, and with the lamp. */
     void registerListener (juce::ActionListener* listener);
+
+    /** The panel the window shows, at its own size: the window's content scales it. */
+    GUIEditorWindow& getEditor() noexcept { return *mEditorWindow; }
+
+    /** The window's size in the last run (remembered in the state folder, "window-size"),
+        now; and the size it has when it goes, for the next run. Called by the
+        application, not by windows made for a look (tests, the panel viewer). */
+    void keepSizeBetweenRuns();
+
+    /** Names the port being edited in the title ("Zelphoran Connection: Zelphoran MIDI
+        2"), for when more than one Zelphoran is plugged in; empty: the title alone. */
+    void showEditedPort (const juce::String& portName);
+
+    /** The size of the panel at scale 1, and so the smallest the window's content takes. */
+    static constexpr int panelWidth = 793;
+    static constexpr int panelHeight = 433;
+    /** The largest, in times the panel's own size. */
+    static constexpr int largestScale = 3;
 
     void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
     void setAftertouchCurbNum (int value);
@@ -73,6 +96,9 @@ private:
     class AwayWatcher;
 
     std::unique_ptr<GUIEditorWindow> mEditorWindow;
+    std::unique_ptr<ScaledPanel> mScaledPanel;
+    bool mKeepsSize = false;
+    juce::String mSizeAtStart;
     std::unique_ptr<ModalWatcher> mModalWatcher;
     std::unique_ptr<AwayWatcher> mAwayWatcher;
     std::unique_ptr<WindowEventPump> mEventPump;

@@ -350,7 +350,7 @@ MidiMonitorWindow::MidiMonitorWindow (MidiTraffic::Queue& queue)
     panel = new MidiMonitorPanel (queue);
     setContentOwned (panel, true);
     setResizable (true, false);
-    setResizeLimits (520, 220, 10000, 10000);
+    setResizeLimits (minimumWidth, minimumHeight, 10000, 10000);
     centreWithSize (getWidth(), getHeight());
     WindowIdentity::apply (*this);
 }
@@ -360,17 +360,76 @@ MidiMonitorWindow::~MidiMonitorWindow()
     panel->follow (false);
 }
 
+juce::Rectangle<int> MidiMonitorWindow::placeBeside (juce::Rectangle<int> main, juce::Rectangle<int> screen,
+                                                    juce::Point<int> wanted, juce::Point<int> smallest, int gap)
+{
+    // The room on each side of the main window, right and left first (beside it), then
+    // below and above, each as wide or as tall as the main window's side allows.
+    const juce::Rectangle<int> sides[] = {
+        juce::Rectangle<int>::leftTopRightBottom (main.getRight() + gap, screen.getY(), screen.getRight(), screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), main.getX() - gap, screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), main.getBottom() + gap, screen.getRight(), screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), screen.getRight(), main.getY() - gap),
+    };
+
+    // A side where the window fits whole wins; else the largest that takes it at its
+    // smallest, the window shrunk to it.
+    const juce::Rectangle<int>* best = nullptr;
+    for (auto& side : sides)
+    {
+        if (side.getWidth() >= wanted.x && side.getHeight() >= wanted.y)
+        {
+            best = &side;
+            break;
+        }
+        if (side.getWidth() >= smallest.x && side.getHeight() >= smallest.y
+            && (best == nullptr || side.getWidth() * side.getHeight() > best->getWidth() * best->getHeight()))
+            best = &side;
+    }
+
+    if (best == nullptr)   // no room beside it: over it, a little down and right
+        return main.withSize (wanted.x, wanted.y).translated (40, 40).constrainedWithin (screen);
+
+    const auto size = juce::Point<int> (juce::jmin (wanted.x, best->getWidth()), juce::jmin (wanted.y, best->getHeight()));
+    auto area = juce::Rectangle<int> (size.x, size.y);
+    const bool besideIt = best == &sides[0] || best == &sides[1];
+    // Beside it: level with its top (as far as the screen lets it); below or above: from its left.
+    area = besideIt ? area.withPosition (best == &sides[0] ? best->getX() : best->getRight() - size.x, main.getY())
+                    : area.withPosition (main.getX(), best == &sides[2] ? best->getY() : best->getBottom() - size.y);
+    return area.constrainedWithin (*best);
+}
+
 void MidiMonitorWindow::open (const juce::Component* beside)
 {
     if (! placed && beside != nullptr)
     {
         placed = true;
-        const auto main = beside->getScreenBounds();
-        auto area = main.withY (main.getBottom() + 24).withSize (getWidth(), getHeight());
+        // The main window with its frame, so that the monitor's frame stands clear of it;
+        // the monitor's own frame, not yet drawn the first time, is taken as the same.
+        auto main = beside->getScreenBounds();
+        auto border = juce::BorderSize<int>();
+        if (auto* peer = beside->getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                border = *frame;
+        main = border.addedTo (main);
+        bool ownFrameKnown = false;
+        if (auto* peer = getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+            {
+                border = *frame;
+                ownFrameKnown = true;
+            }
         const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (main);
-        if (display != nullptr && ! display->userArea.contains (area))
-            area = area.withPosition (main.getPosition() + juce::Point<int> (40, 40));
-        setBounds (area);
+        const auto screen = display != nullptr ? display->userArea : main.expanded (2000);
+
+        // The monitor's frame counts as its own: its content gets what is left.
+        const auto framed = placeBeside (main, screen, { getWidth() + border.getLeftAndRight(), getHeight() + border.getTopAndBottom() },
+                                         { minimumWidth + border.getLeftAndRight(), minimumHeight + border.getTopAndBottom() },
+                                         gapToMainWindow);
+        // A window not yet shown is placed by its frame's corner (X11's window managers
+        // take a new window's position as its frame's); a framed one by its content's.
+        const auto content = border.subtractedFrom (framed);
+        setBounds (ownFrameKnown ? content : content.withPosition (framed.getPosition()));
     }
 
     panel->follow (true);

@@ -103,9 +103,20 @@ public:
     explicit MidiMonitorWindow (MidiTraffic::Queue& queue);
     ~MidiMonitorWindow() override;
 
-    /** Shows the window in front; the first time below the given window when it fits
-        on that screen, else a little down and right of it. */
+    /** Shows the window in front; the first time beside the given window where its
+        screen has room (placeBeside). */
     void open (const juce::Component* beside);
+
+    /** Where the monitor goes beside the main window (frames included) on the screen's
+        free area: on its right, else its left, else below, else above, whole where a
+        side takes it; else shrunk (down to smallest) on the side with the most room;
+        else over the main window, a little down and right of its corner. */
+    static juce::Rectangle<int> placeBeside (juce::Rectangle<int> main, juce::Rectangle<int> screen,
+                                             juce::Point<int> wanted, juce::Point<int> smallest, int gap);
+
+    static constexpr int minimumWidth = 520;
+    static constexpr int minimumHeight = 220;
+    static constexpr int gapToMainWindow = 8;
     void closeButtonPressed() override;
     /** Calls onActivationChanged. */
     void activeWindowStatusChanged() override;

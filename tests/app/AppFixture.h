@@ -6,6 +6,7 @@
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/QuitRequest.h"
+#include "ScopedEnvironment.h"
 #include "ScopedGlobals.h"
 #include "ScriptedDesktopServices.h"
 #include "sim/SimulatedZelphoran.h"
@@ -24,7 +25,15 @@
 class AppFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { MidiService::setCurrent (&service); }
+    void SetUp() override
+    {
+        MidiService::setCurrent (&service);
+        // The program's remembered lines (the window's size, a chosen port) of its own:
+        // neither the person's who runs the tests nor another test's.
+        stateFolder.getFile().createDirectory();
+        appState.set ("XDG_STATE_HOME", stateFolder.getFile().getFullPathName().toRawUTF8());
+        appState.set ("LOCALAPPDATA", stateFolder.getFile().getFullPathName().toRawUTF8());
+    }
 
     void TearDown() override
     {
@@ -101,6 +110,8 @@ protected:
     }
 
     ScopedGlobals globals;   // first made, last gone: puts back what the test changed
+    juce::TemporaryFile stateFolder;
+    ScopedEnvironment appState;
     VirtualMidiService service;
     std::unique_ptr<SimulatedZelphoran> instrument;
     ScriptedDesktopServices desktop;

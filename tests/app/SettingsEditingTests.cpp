@@ -328,6 +328,14 @@ TEST_F (SettingsEditing, BeforeAnyFileTheChoosersOpenInDocumentsWhereItExistsEls
     EXPECT_EQ (desktop.suggestedFiles[0].getParentDirectory(), documents);
 }
 
+TEST_F (SettingsEditing, WithOneInstrumentTheTitleIsTheProgramsAlone)
+{
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (window().getName(), "Zelphoran Connection");
+}
+
 TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsAndWhy)
 {
     const struct
@@ -399,6 +407,8 @@ TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConne
     EXPECT_EQ (firmwareText(), "1.1.0.0");
     EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
     EXPECT_TRUE (getRequests().empty());   // the first was not read
+    // With two of them, the title names the one being edited.
+    EXPECT_EQ (window().getName(), "Zelphoran Connection: Zelphoran MIDI 2");
 
     // The next start takes the remembered port without asking.
     app->shutdown();
@@ -416,7 +426,12 @@ TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConne
     EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 1");
     EXPECT_EQ (firmwareText(), "1.0.2.1");
     EXPECT_FALSE (getRequests().empty());
+    EXPECT_EQ (window().getName(), "Zelphoran Connection: Zelphoran MIDI 1");
     juce::ignoreUnused (first);
+
+    // Not connected, nothing is edited; with one Zelphoran, the title alone.
+    app->disconnectHardware();
+    EXPECT_EQ (window().getName(), "Zelphoran Connection");
 
     app->shutdown();
     app.reset();

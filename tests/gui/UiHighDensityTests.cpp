@@ -22,7 +22,7 @@ TEST (UiHighDensityWindow, LeavesAScreenshotOfEachTabAtScaleTwo)
     ASSERT_TRUE (folder.createDirectory());
 
     MainAppWindow window;
-    auto* editor = dynamic_cast<GUIEditorWindow*> (window.getContentComponent());
+    auto* editor = &window.getEditor();
     auto* tabs = UiTest::find<TabbedComponentWarp> (*editor);
     ASSERT_NE (tabs, nullptr);
 

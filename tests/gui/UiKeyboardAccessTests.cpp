@@ -42,7 +42,7 @@ protected:
     UiKeyboardAccess()
         : privateDisplay (PrivateDisplay::use()),
           window (std::make_unique<MainAppWindow>()),
-          editor (dynamic_cast<GUIEditorWindow*> (window->getContentComponent())),
+          editor (&window->getEditor()),
           tabs (UiTest::find<TabbedComponentWarp> (*editor))
     {
         window->registerListener (&collector);

@@ -2,6 +2,7 @@
 // The main window on a real (virtual) display: frame, lamp, setters, listeners, and a
 // screenshot of each tab for people to look at.
 
+#include "ScopedEnvironment.h"
 #include "UiTestSupport.h"
 
 #include "ZelphoranArt.h"
@@ -18,6 +19,7 @@
 #include "ui/GUIVelocitySelector.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
+#include "ui/PanelLayout.h"
 #include "ui/PanelLookAndFeel.h"
 #include "ui/PanelButton.h"
 #include "ui/SwitchButton.h"
@@ -42,7 +44,7 @@ class UiMainWindow : public ::testing::Test
 protected:
     UiMainWindow()
         : window (std::make_unique<MainAppWindow>()),
-          editor (dynamic_cast<GUIEditorWindow*> (window->getContentComponent())),
+          editor (&window->getEditor()),
           tabs (UiTest::find<TabbedComponentWarp> (*editor)),
           lamp (UiTest::find<SwitchButton> (*editor)),
           label (UiTest::find<juce::Label> (*editor, { 640, 2, 120, 24 })),
@@ -81,17 +83,24 @@ protected:
     UiActionCollector collector;
 };
 
-TEST_F (UiMainWindow, HasItsTitleAndAFixedContentArea)
+TEST_F (UiMainWindow, HasItsTitleAndThePanelAtItsOwnSize)
 {
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (window->getName(), juce::JUCEApplicationBase::getInstance()->getApplicationName());
     EXPECT_TRUE (window->getName().startsWith ("Zelphoran Connection"));
     EXPECT_TRUE (window->isOnDesktop());
     EXPECT_TRUE (window->isVisible());
-    EXPECT_FALSE (window->isResizable());
     EXPECT_TRUE (window->isUsingNativeTitleBar());
     EXPECT_EQ (editor->getWidth(), 793);
     EXPECT_EQ (editor->getHeight(), 433);
+    EXPECT_EQ (window->getContentComponent()->getBounds().getWidth(), 793);
+    EXPECT_EQ (window->getContentComponent()->getBounds().getHeight(), 433);
+    EXPECT_TRUE (editor->getTransform().isIdentity());
+    // Larger at the panel's aspect ratio, never smaller than the panel.
+    EXPECT_TRUE (window->isResizable());
+    EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 793);
+    EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), 433);
+    EXPECT_DOUBLE_EQ (window->getConstrainer()->getFixedAspectRatio(), 793.0 / 433.0);
     EXPECT_EQ (tabs->getNumTabs(), 2);
     EXPECT_EQ (tabs->getTabNames(), juce::StringArray ("Configuration", "Firmware Update"));
     EXPECT_EQ (tabs->getCurrentTabIndex(), 0);
@@ -260,6 +269,94 @@ TEST_F (UiMainWindow, WithoutTheInstrumentsValuesThePanelIsDimmedAndItsControlsS
     window->setVelocityCurbNum (1);
     EXPECT_TRUE (UiTest::samePixels (looks (velocity), leverLit));
     EXPECT_TRUE (collector.drain().isEmpty());
+}
+
+TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDrawnFromItsLargePictures)
+{
+    window->registerListener (&collector);
+    window->setVelocityCurbNum (0);
+    auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
+    ASSERT_NE (velocity, nullptr);
+    auto* content = window->getContentComponent();
+    // Where the lever is at the panel's own size (the tab's content sits a pixel in).
+    const auto atOwnSize = content->getLocalArea (velocity, velocity->getLocalBounds());
+
+    const struct
+    {
+        int width, height;
+        float scale;
+        juce::Point<int> panelAt;   // where the panel's corner lies in the content
+    } sizes[] = {
+        { 1586, 866, 2.0f, { 0, 0 } },
+        { 1190, 650, 1190.0f / 793.0f, { 0, 0 } },
+        { 1600, 600, 600.0f / 433.0f, { (int) std::round ((1600.0f - 793.0f * 600.0f / 433.0f) / 2.0f), 0 } },  // wider: centred
+    };
+
+    for (auto& size : sizes)
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        window->setSize (size.width, size.height);
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return content->getWidth() == size.width && content->getHeight() == size.height; }));
+        EXPECT_EQ (editor->getWidth(), 793);   // the panel keeps its own coordinates
+        const auto lever = content->getLocalArea (velocity, velocity->getLocalBounds());
+        EXPECT_NEAR ((float) lever.getX(), (float) size.panelAt.x + (float) atOwnSize.getX() * size.scale, 1.5f);
+        EXPECT_NEAR ((float) lever.getY(), (float) size.panelAt.y + (float) atOwnSize.getY() * size.scale, 1.5f);
+        EXPECT_NEAR ((float) lever.getWidth(), (float) atOwnSize.getWidth() * size.scale, 2.0f);
+
+        // A click where the lever is drawn works it.
+        collector.drain();
+        const Mouse mouse { *window->getPeer() };
+        mouse.press (*velocity, juce::ModifierKeys::leftButtonModifier);
+        EXPECT_TRUE (collector.waitFor (1));
+        EXPECT_EQ (collector.drain().joinIntoString (","), "VELO 1");
+        window->setVelocityCurbNum (0);
+    }
+
+    // At twice the size the lever is drawn from its 2x picture, pixel for pixel.
+    window->setSize (1586, 866);
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return content->getWidth() == 1586; }));
+    const auto shot = content->createComponentSnapshot (content->getLocalArea (velocity, velocity->getLocalBounds()));
+    const auto twin = UiTest::embeddedPicture ("toggleSwith3_high@2x.png");
+    ASSERT_TRUE (twin.isValid());
+    EXPECT_EQ (shot.getWidth(), twin.getWidth());
+    int close = 0, opaque = 0;
+    for (int y = 0; y < twin.getHeight(); ++y)
+        for (int x = 0; x < twin.getWidth(); ++x)
+            if (twin.getPixelAt (x, y).getAlpha() == 255)
+            {
+                ++opaque;
+                const auto a = twin.getPixelAt (x, y), b = shot.getPixelAt (x, y);
+                close += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) < 12 ? 1 : 0;
+            }
+    EXPECT_GT (opaque, 100);
+    EXPECT_GT (close, opaque * 9 / 10);
+    EXPECT_TRUE (collector.drain().isEmpty());
+}
+
+TEST (UiMainWindowSize, TheApplicationsWindowKeepsItsSizeForTheNextRun)
+{
+    const juce::TemporaryFile state;
+    ScopedEnvironment environment;
+    environment.set ("XDG_STATE_HOME", state.getFile().getFullPathName().toRawUTF8());
+    environment.set ("LOCALAPPDATA", state.getFile().getFullPathName().toRawUTF8());
+
+    {
+        MainAppWindow window;
+        window.keepSizeBetweenRuns();
+        EXPECT_EQ (window.getWidth(), 793);   // nothing remembered: the panel's own size
+        window.setSize (1190, 650);
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return window.getContentComponent()->getWidth() == 1190; }));
+    }
+    {
+        MainAppWindow window;
+        window.keepSizeBetweenRuns();
+        EXPECT_EQ (window.getWidth(), 1190);
+        EXPECT_EQ (window.getHeight(), 650);
+    }
+    // A window not made by the application (a test, the panel viewer) keeps its own.
+    MainAppWindow plain;
+    EXPECT_EQ (plain.getWidth(), 793);
+    state.getFile().deleteRecursively();
 }
 
 TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)

@@ -7,6 +7,7 @@
 #include "protocol/MidiMonitorLog.h"
 #include "protocol/SettingTable.h"
 #include "protocol/SysexBuilder.h"
+#include "ui/MidiMonitorWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,33 @@ TEST (MidiMonitorLog, ALineSaysItsTimeDirectionPortAndTheDecodedMessage)
     EXPECT_EQ (line, juce::String ("12:34:56.789  out  Zelphoran MIDI 1  Zelphoran frame 05: sets lfo-retrigger = on"));
     EXPECT_EQ (log[0].text(), MidiMonitorLog::messageText (log[0]));
     EXPECT_TRUE (MidiMonitorLog::lineText (log[1]).endsWith ("(not sent: the port refused it)"));
+}
+
+TEST (MidiMonitorPlace, TheMonitorOpensBesideTheMainWindowWhereTheScreenHasRoom)
+{
+    using R = juce::Rectangle<int>;
+    const juce::Point<int> wanted { 782, 441 }, smallest { 522, 241 };
+    const struct
+    {
+        const char* what;
+        R screen, main, expected;
+    } cases[] = {
+        { "a wide screen: on the right, level with its top", { 0, 0, 2560, 1440 }, { 883, 493, 795, 454 }, { 1686, 493, 782, 441 } },
+        { "no room on the right: on the left", { 0, 0, 1920, 1080 }, { 1100, 300, 795, 454 }, { 310, 300, 782, 441 } },
+        { "neither side, room below: below, from its left", { 0, 0, 1280, 1400 }, { 243, 100, 795, 454 }, { 243, 562, 782, 441 } },
+        { "a little room, most of it below: shrunk to it", { 0, 0, 1280, 1024 }, { 243, 250, 795, 454 }, { 243, 712, 782, 312 } },
+        { "no room anywhere: over it, down and right", { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1024 }, { 40, 40, 782, 441 } },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto placed = MidiMonitorWindow::placeBeside (c.main, c.screen, wanted, smallest, 8);
+        EXPECT_EQ (placed.toString(), c.expected.toString());
+        EXPECT_TRUE (c.screen.contains (placed));
+        if (! juce::String (c.what).startsWith ("no room"))
+        {
+            EXPECT_FALSE (placed.intersects (c.main));
+        }
+    }
 }

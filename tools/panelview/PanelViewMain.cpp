@@ -50,7 +50,7 @@ private:
     void saveScreenshots (const juce::File& folder)
     {
         folder.createDirectory();
-        auto* editor = dynamic_cast<GUIEditorWindow*> (window->getContentComponent());
+        auto* editor = &window->getEditor();
 
         bool ok = editor != nullptr;
 
