@@ -38,7 +38,7 @@ juce::String usage()
          << "  " << juce::String ("help [COMMAND]").paddedRight (' ', 25) << "this text, or a command's own\n"
          << "options (anywhere on the line; -- ends them):\n"
             "  --demo           a simulated instrument, which keeps its state between runs\n"
-            "  --json           one JSON document with the result\n"
+            "  --json           one JSON document with the result, or with the error\n"
             "  --port NAME      only the MIDI port whose name holds NAME (any case), or number NAME of list\n"
             "  --timeout MS     how long to wait for an answer (default 1000)\n"
             "  --yes, -y        update without asking;  --force  also to the same or an older version\n"
