@@ -28,7 +28,7 @@ juce::Result writeInto (const juce::File& file, const void* data, size_t size, b
 bool isSpecial (const juce::File& file)
 {
     std::error_code error;
-    const auto status = std::filesystem::status (std::filesystem::path (file.getFullPathName().toWideCharPointer()), error);
+    const auto status = std::filesystem::status (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error);
     return ! error && std::filesystem::exists (status) && ! std::filesystem::is_regular_file (status)
         && ! std::filesystem::is_directory (status);
 }
