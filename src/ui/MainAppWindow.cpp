@@ -90,12 +90,12 @@ MainAppWindow::MainAppWindow()
     // content area rather than the window taking the content's size, and scales the panel.
     setContentNonOwned (mScaledPanel.get(), false);
 
-    // Larger, at the panel's aspect ratio where the system lets the program keep it
-    // while the frame is dragged (Windows); where the window manager sizes it freely
-    // (X11), or when maximised, the panel is scaled to fit and centred.
+    // Larger, to any shape the person drags the frame to: the panel is scaled to fit it
+    // at its own aspect ratio and centred. (JUCE's fixed aspect ratio would apply to the
+    // whole frame of a native window on Windows, title bar included, and leave the panel
+    // smaller than its own size.)
     setResizable (true, false);
     setResizeLimits (panelWidth, panelHeight, panelWidth * largestScale, panelHeight * largestScale);
-    getConstrainer()->setFixedAspectRatio ((double) panelWidth / (double) panelHeight);
 
     // The window hands the keyboard focus to its content, where the Tab key can move
     // it on; a window that kept it would leave Tab with nowhere to go.

@@ -14,8 +14,9 @@ struct SettingInfo;
     the setters here and listens to it through registerListener.
 
     It can be made larger (and maximised): the panel is scaled with it, at its own
-    aspect ratio, drawn from its 2x pictures (ScaledPanel); never smaller than the
-    panel's own size. The application has it keep its size from one run to the next.
+    aspect ratio and centred, drawn from its 2x pictures (ScaledPanel); never smaller
+    than the panel's own size. The application has it keep its size from one run to
+    the next.
 */
 class MainAppWindow final : public juce::DocumentWindow
 {

@@ -96,11 +96,11 @@ TEST_F (UiMainWindow, HasItsTitleAndThePanelAtItsOwnSize)
     EXPECT_EQ (window->getContentComponent()->getBounds().getWidth(), 793);
     EXPECT_EQ (window->getContentComponent()->getBounds().getHeight(), 433);
     EXPECT_TRUE (editor->getTransform().isIdentity());
-    // Larger at the panel's aspect ratio, never smaller than the panel.
+    // Larger (the panel scaled at its aspect ratio), never smaller than the panel.
     EXPECT_TRUE (window->isResizable());
     EXPECT_EQ (window->getConstrainer()->getMinimumWidth(), 793);
     EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), 433);
-    EXPECT_DOUBLE_EQ (window->getConstrainer()->getFixedAspectRatio(), 793.0 / 433.0);
+    EXPECT_EQ (window->getConstrainer()->getMaximumWidth(), 3 * 793);
     EXPECT_EQ (tabs->getNumTabs(), 2);
     EXPECT_EQ (tabs->getTabNames(), juce::StringArray ("Configuration", "Firmware Update"));
     EXPECT_EQ (tabs->getCurrentTabIndex(), 0);
