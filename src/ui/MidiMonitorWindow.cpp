@@ -423,9 +423,9 @@ void MidiMonitorWindow::open (const juce::Component* beside)
         const auto screen = display != nullptr ? display->userArea : main.expanded (2000);
 
         // The monitor's frame counts as its own: its content gets what is left.
-        const auto framed = placeBeside (main, screen, { getWidth() + border.getLeftAndRight(), getHeight() + border.getTopAndBottom() },
-                                         { minimumWidth + border.getLeftAndRight(), minimumHeight + border.getTopAndBottom() },
-                                         gapToMainWindow);
+        const juce::Point<int> frame { border.getLeftAndRight(), border.getTopAndBottom() };
+        const auto framed = placeBeside (main, screen, juce::Point<int> (getWidth(), getHeight()) + frame,
+                                         juce::Point<int> (minimumWidth, minimumHeight) + frame, gapToMainWindow);
         // A window not yet shown is placed by its frame's corner (X11's window managers
         // take a new window's position as its frame's); a framed one by its content's.
         const auto content = border.subtractedFrom (framed);

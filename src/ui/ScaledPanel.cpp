@@ -17,7 +17,8 @@ ScaledPanel::~ScaledPanel()
 
 void ScaledPanel::resized()
 {
-    scale = juce::jmax (0.01f, juce::jmin ((float) getWidth() / (float) designWidth, (float) getHeight() / (float) designHeight));
+    scale = juce::jmax (0.01f, juce::jmin ((float) getWidth() / (float) designWidth,
+                                           (float) getHeight() / (float) designHeight));
     // At the panel's own size, exactly its own pixels.
     if (std::abs (scale - 1.0f) < 0.001f)
         scale = 1.0f;
