@@ -83,19 +83,21 @@ MainAppWindow::MainAppWindow()
 {
     setUsingNativeTitleBar (true);
 
+    // Larger, to any shape the person drags the frame to: the panel is scaled to fit it
+    // at its own aspect ratio and centred. (JUCE's fixed aspect ratio would apply to the
+    // whole frame of a native window on Windows, title bar included, and leave the panel
+    // smaller than its own size.) Before the panel is made: each of these two calls
+    // makes the desktop's window anew, and the one that stays should be there while the
+    // panel's pictures load, for whoever looks for the window meanwhile.
+    setResizable (true, false);
+    setResizeLimits (panelWidth, panelHeight, panelWidth * largestScale, panelHeight * largestScale);
+
     mEditorWindow = std::make_unique<GUIEditorWindow>();
     mScaledPanel = std::make_unique<ScaledPanel> (*mEditorWindow, panelWidth, panelHeight);
 
     // The window keeps ownership through its members; the content takes the window's
     // content area rather than the window taking the content's size, and scales the panel.
     setContentNonOwned (mScaledPanel.get(), false);
-
-    // Larger, to any shape the person drags the frame to: the panel is scaled to fit it
-    // at its own aspect ratio and centred. (JUCE's fixed aspect ratio would apply to the
-    // whole frame of a native window on Windows, title bar included, and leave the panel
-    // smaller than its own size.)
-    setResizable (true, false);
-    setResizeLimits (panelWidth, panelHeight, panelWidth * largestScale, panelHeight * largestScale);
 
     // The window hands the keyboard focus to its content, where the Tab key can move
     // it on; a window that kept it would leave Tab with nowhere to go.
