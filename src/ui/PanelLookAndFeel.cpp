@@ -31,6 +31,13 @@ PanelLookAndFeel::PanelLookAndFeel()
     setColour (juce::ProgressBar::foregroundColourId, amber);
 }
 
+std::unique_ptr<juce::DropShadower> PanelLookAndFeel::createDropShadowerForComponent (juce::Component& component)
+{
+    if (dynamic_cast<juce::TooltipWindow*> (&component) != nullptr)
+        return nullptr;
+    return juce::LookAndFeel_V4::createDropShadowerForComponent (component);
+}
+
 juce::Rectangle<float> PanelLookAndFeel::iconBadgeArea (juce::Rectangle<int> alertBounds)
 {
     return { (float) alertBounds.getX() + 20.0f, (float) alertBounds.getY() + 26.0f, 46.0f, 46.0f };

@@ -29,6 +29,11 @@ public:
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height,
                           double progress, const juce::String& textToShow) override;
 
+    /** A tooltip gets no drop shadow: on Windows JUCE draws it with four windows of
+        their own around the tip, made and destroyed each time a tip shows, which under
+        Wine take the focus games of real windows (a click right after one was lost). */
+    std::unique_ptr<juce::DropShadower> createDropShadowerForComponent (juce::Component& component) override;
+
     int getAlertWindowButtonHeight() override { return 32; }
     juce::Font getAlertWindowTitleFont() override { return { 17.0f, juce::Font::bold }; }
     juce::Font getAlertWindowMessageFont() override { return { 15.0f }; }
