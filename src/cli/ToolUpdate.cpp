@@ -321,8 +321,11 @@ int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& fi
                          "USB cable and that it is switched on, then " + again);
 
         case Ending::uploadFailed:
-            return fail ("the upload failed at " + percent + ": the Zelphoran stopped acknowledging the firmware; "
-                         "it waits in its firmware loader: " + again);
+        {
+            const auto text = HWUpdater::describe (outcome.failure);
+            return fail ("the upload failed at " + percent + ": " + text.cause + "; it waits in its firmware loader: "
+                         + text.next + ", then " + again);
+        }
 
         case Ending::interrupted:
             break;

@@ -103,6 +103,43 @@ bool HWUpdater::prepareHardware()
     return false;
 }
 
+HWUpdater::FailureText HWUpdater::describe (const LPC23XXUpdater::Failure& failure)
+{
+    using Cause = LPC23XXUpdater::Failure::Cause;
+    const auto message = failure.packet == 0 ? juce::String ("the start of the update")
+                         : failure.packet > failure.packets
+                             ? juce::String ("the end of the update")
+                             : "packet " + juce::String (failure.packet) + " of " + juce::String (failure.packets);
+    const auto status = juce::String::toHexString ((int) failure.status).paddedLeft ('0', 2).toUpperCase();
+
+    switch (failure.cause)
+    {
+        case Cause::rejected:
+            return { "the Zelphoran refused " + message + " " + juce::String (failure.times) + " times in a row (status "
+                         + status + ")",
+                     "connect it straight to the computer (no hub) with another USB cable if you have one" };
+        case Cause::unknownStatus:
+            return { "the Zelphoran answered " + message + " with status " + status
+                         + ", which this program does not know, and then nothing more",
+                     "its firmware loader may be newer than this program: look for a newer Zelphoran Connection" };
+        case Cause::noAnswer:
+            return { "the Zelphoran gave no answer after " + message + " for "
+                         + juce::String (juce::roundToInt (LPC23XXUpdater::getAckTimeoutMs() / 1000.0)) + " seconds",
+                     "check that it is switched on and that its USB cable is in" };
+        case Cause::portGone:
+            return { "the Zelphoran's MIDI port went away at " + message,
+                     "plug it in again and switch it on" };
+        case Cause::imageShort:
+            return { "the firmware file could not be read whole (it ended at " + message + ")",
+                     "get the firmware file again from the maker" };
+        case Cause::abandoned:
+            return { "the update was stopped at " + message, "when you are ready" };
+        case Cause::none:
+            break;
+    }
+    return { "the upload stopped at " + message, "check the connection" };
+}
+
 HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
 {
     using Stage = Outcome::Stage;
@@ -169,9 +206,18 @@ HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
 
     if (! (started && mUpdater.HasCompleted()))
     {
-        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
-                                                   givenUpMessage);
-        return outcome (Ending::uploadFailed);
+        auto failure = mUpdater.GetFailure();
+        juce::String why;
+        if (started && failure.cause != LPC23XXUpdater::Failure::Cause::abandoned)
+        {
+            const auto text = describe (failure);
+            why = "\n\n" + text.cause.substring (0, 1).toUpperCase() + text.cause.substring (1) + ": " + text.next
+                  + ", then start the update again.";
+        }
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error", givenUpMessage + why);
+        auto o = outcome (Ending::uploadFailed);
+        o.failure = failure;
+        return o;
     }
 
     mStage = Stage::complete;

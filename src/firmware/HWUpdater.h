@@ -69,9 +69,19 @@ public:
 
         Stage reached = Stage::notStarted;
         Ending ending = Ending::notFound;
+        /** uploadFailed and interrupted during the upload: why and where it stopped. */
+        LPC23XXUpdater::Failure failure;
 
         bool completed() const noexcept { return ending == Ending::completed; }
     };
+
+    /** A given-up upload in words: what went wrong, and what the person does next
+        (both without a full stop, for a front to put in its own sentence). */
+    struct FailureText
+    {
+        juce::String cause, next;
+    };
+    static FailureText describe (const LPC23XXUpdater::Failure& failure);
 
     HWUpdater() = delete;
 
