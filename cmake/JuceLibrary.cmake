@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # JUCE's modules compiled once each, into two static libraries:
 #   juce_base  the modules a program without windows needs (core, events, data
-#              structures, audio basics, MIDI devices);
+#              structures, audio basics, MIDI devices, and cryptography for the
+#              firmware file's SHA-256);
 #   juce_gui   graphics and the widgets, on top of juce_base.
 # juce_base links the module targets PRIVATE so that their sources land in it; their
 # include directories and definitions are passed on to whoever links it. juce_gui
@@ -23,7 +24,7 @@ add_library(juce_base STATIC)
 target_link_libraries(juce_base
     PRIVATE
         juce::juce_core juce::juce_events juce::juce_data_structures
-        juce::juce_audio_basics juce::juce_audio_devices
+        juce::juce_audio_basics juce::juce_audio_devices juce::juce_cryptography
     PUBLIC
         juce::juce_recommended_config_flags)
 target_compile_definitions(juce_base PUBLIC ${ZELPHORAN_JUCE_DEFINITIONS})

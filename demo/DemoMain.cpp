@@ -8,6 +8,7 @@
 #include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
 #include "platform/ProcessInfo.h"
+#include "protocol/FirmwareVersion.h"
 #include "protocol/SettingTable.h"
 #include "sim/SimulatedDesk.h"
 
@@ -33,7 +34,8 @@ void printUsage()
                  "                    S seconds after the start\n"
                  "  --power-cycle-after S  the instrument is switched off after S seconds and on again\n"
                  "                    2 seconds later, on the same port\n"
-                 "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n"
+                 "  --second-instrument[=A.B.C.D]  a second Zelphoran on the desk, on port\n"
+                 "                    \"Zelphoran MIDI 2\", with that firmware (default 1.1.0.0)\n"
                  "  --held-for S      another program (a music program) holds the instrument's MIDI\n"
                  "                    port for the first S seconds, as Windows lets one program at a\n"
                  "                    time use a port\n"
@@ -48,6 +50,7 @@ int main (int argc, char* argv[])
     int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1, heldForSeconds = -1;
     int panelChangeAfterSeconds = -1;
     bool secondInstrument = false;
+    FirmwareVersion secondVersion (1, 1, 0, 0);
 
     for (int i = 1; i < argc; ++i)
     {
@@ -60,6 +63,13 @@ int main (int argc, char* argv[])
         else if (arg == "--replug-after" && i + 1 < argc) replugAfterSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--second-instrument") secondInstrument = true;
+        else if (arg.startsWith ("--second-instrument=")
+                 && FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false)).has_value()
+                 && FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false))->fitsSysEx())
+        {
+            secondInstrument = true;
+            secondVersion = *FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false));
+        }
         else if (arg == "--held-for" && i + 1 < argc) heldForSeconds = juce::String (argv[++i]).getIntValue();
         else if (arg == "--panel-change-after" && i + 1 < argc) panelChangeAfterSeconds = juce::String (argv[++i]).getIntValue();
         else
@@ -90,9 +100,24 @@ int main (int argc, char* argv[])
     auto& service = desk.getService();
     auto* const instrument = desk.getInstrument();
 
+    // Which simulated instrument an update reached, for whoever watches the console.
+    for (auto* zelphoran : { instrument, desk.getSecondInstrument() })
+    {
+        if (zelphoran == nullptr)
+            continue;
+        const auto port = juce::String (zelphoran == instrument ? SimulatedDesk::instrumentName
+                                                                : SimulatedDesk::secondInstrumentName);
+        zelphoran->onFirmwareInstalled = [zelphoran, port] (int packets)
+        {
+            std::printf ("Zelphoran demo: \"%s\" received the firmware (%d packets) and runs %s\n", port.toRawUTF8(),
+                         packets, zelphoran->getFirmwareVersion().toRawUTF8());
+            std::fflush (stdout);
+        };
+    }
+
     if (auto* second = desk.getSecondInstrument())
     {
-        second->setFirmwareVersion (1, 1, 0, 0);
+        second->setFirmwareVersion (secondVersion[0], secondVersion[1], secondVersion[2], secondVersion[3]);
         second->setSetting (SimulatedZelphoran::channelIn, 3);
         second->setSetting (SimulatedZelphoran::channelOut, 3);
     }

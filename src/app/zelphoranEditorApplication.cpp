@@ -7,6 +7,7 @@
 #include "InstrumentChoice.h"
 #include "QuitSignals.h"
 #include "firmware/FirmwareLocation.h"
+#include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
@@ -40,6 +41,7 @@ zelphoranEditorApplication::zelphoranEditorApplication()
     mTraffic.watch (true);
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
+    mMainWindow->mayClose = [this] { return mayCloseWindow(); };
     mPanel = std::make_unique<PanelSettings> (static_cast<PanelSettings::Connection&> (*this), *mMainWindow);
 
     // Here rather than in initialise: a signal during the start-up must already be ours.
@@ -72,6 +74,7 @@ void zelphoranEditorApplication::initialise (const juce::String&)
     // boxes are open is found as soon as they are answered.
     mWatcher = std::make_unique<ConnectionWatcher> (static_cast<ConnectionWatcher::Owner&> (*this));
 
+    showFirmwareFile();
     connectHardware();
     if (! mConnected)
         return;
@@ -93,7 +96,7 @@ void zelphoranEditorApplication::startAfterConnecting()
     if (DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware version",
                                                     "The firmware version is outdated. Would you like to update "
                                                     "the firmware to the latest version?"))
-        runFirmwareUpdate();
+        runFirmwareUpdate (UpdateStart::startupOffer);
 }
 
 void zelphoranEditorApplication::shutdown()
@@ -183,9 +186,11 @@ void zelphoranEditorApplication::connectHardware()
         // short, and only finishing it brings the instrument back.
         if (HWDetector::mLoaderAnswered)
         {
-            offerToFinishUpdate();
+            offerToFinishUpdate (HWDetector::mLoaderPort);
             return;
         }
+
+        mMainWindow->setWaitingInLoader (false);
 
         // Without a MIDI system no instrument can ever answer: the box says what is missing
         // instead of the checklist about the cable and the power.
@@ -329,7 +334,7 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
     {
         // The news of the loss is over: what stands now is the loader's offer.
         closeDisconnectedBox();
-        offerToFinishUpdate();
+        offerToFinishUpdate (loaders.front()->outputName);
         return true;
     }
 
@@ -348,15 +353,40 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
 }
 
 //==============================================================================
-bool zelphoranEditorApplication::offerToFinishUpdate()
+bool zelphoranEditorApplication::offerToFinishUpdate (const juce::String& loaderPort)
 {
+    // Not connected, and not lost either: the lamp says where the instrument is.
+    mMainWindow->setWaitingInLoader (true);
+
     if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware update",
                                                       "The Zelphoran waits in its firmware loader: its last update "
                                                       "did not end. Would you like to finish the update now?"))
         return false;
 
-    runFirmwareUpdate();
+    runFirmwareUpdate (UpdateStart::loaderOffer, loaderPort);
     return true;
+}
+
+void zelphoranEditorApplication::showFirmwareFile()
+{
+    const auto file = FirmwareFileChoice::getFirmwareFile();
+    const auto version = FirmwareVersion::fromFileName (file.getFileName());
+    mMainWindow->setFileFirmware (file == juce::File() ? juce::String ("none found")
+                                  : version          ? version->toText()
+                                                     : file.getFileName());
+}
+
+bool zelphoranEditorApplication::mayCloseWindow()
+{
+    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once.
+    if (! HWUpdater::mUpdater.IsUpdating() || QuitRequest::isPending())
+        return true;
+
+    return DesktopServices::current().askWithButtons (
+        MessageIcon::warning, "Quit anyway?",
+        "The firmware update is not finished. If you quit now, the Zelphoran waits in its firmware loader, and the next "
+        "start of Zelphoran Connection offers to finish the update.",
+        "Quit", "Go on");
 }
 
 bool zelphoranEditorApplication::isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
@@ -375,13 +405,14 @@ void zelphoranEditorApplication::setProgramFolderForTesting (const juce::File& f
     FirmwareFileChoice::setProgramFolderForTesting (folder);
 }
 
-void zelphoranEditorApplication::runFirmwareUpdate()
+void zelphoranEditorApplication::runFirmwareUpdate (UpdateStart start, const juce::String& loaderPort)
 {
     // The settings survive the update: read from the instrument and saved first, and
     // offered back once it runs its new firmware, which may have reset them.
-    EditorUpdateFront front ([this] { return getConnectedOutput(); }, [this] { disconnectHardware(); },
+    EditorUpdateFront front (start, loaderPort, [this] { return getConnectedOutput(); }, [this] { disconnectHardware(); },
                              [this] { connectHardware(); });
     SettingsKeepingUpdate::run (front, mConnected, SettingsBackup::defaultFolder());
+    showFirmwareFile();
 
     if (! mConnected)
         return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ConnectionWatcher.h"
+#include "EditorUpdateFront.h"
 #include "PanelSettings.h"
 #include "actionListenerProxy.h"
 #include "midi/MidiInputPortCallback.h"
@@ -69,7 +70,7 @@ public:
         searches for the instrument again and reads its settings; the settings from
         before the update are saved first and offered back where the new firmware
         changed them. */
-    void runFirmwareUpdate();
+    void runFirmwareUpdate (UpdateStart start = UpdateStart::button, const juce::String& loaderPort = {});
     /** Ctrl+M or the "MIDI Monitor" button: the monitor's window, in front. */
     void showMidiMonitor();
 
@@ -145,8 +146,13 @@ private:
     /** The "Connection" box; closed by itself when the instrument is back before the user closed it. */
     void tellDisconnected();
     void closeDisconnectedBox();
-    /** Offers to finish an update for an instrument waiting in its loader; true when it ran. */
-    bool offerToFinishUpdate();
+    /** Offers to finish an update for the instrument waiting in its loader on this
+        port (empty: not known); true when it ran. */
+    bool offerToFinishUpdate (const juce::String& loaderPort);
+    /** The firmware tab's line for the file an update would install. */
+    void showFirmwareFile();
+    /** The close button during an upload asks first; true to quit. */
+    bool mayCloseWindow();
     /** CONNECT: searches again, asking which instrument when there are several, and reads the settings. */
     void reconnect();
     /** A setting's action message: sent while the instrument is there, refused while not connected. */

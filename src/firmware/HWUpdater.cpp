@@ -16,6 +16,7 @@ HWUpdater::MidiCallback HWUpdater::mCallBack;
 std::unique_ptr<MidiInputPort> HWUpdater::mInput;
 std::unique_ptr<MidiOutputPort> HWUpdater::mOutput;
 HWUpdater::Front* HWUpdater::mFront = nullptr;
+UpdateTarget* HWUpdater::mTarget = nullptr;
 HWUpdater::Outcome::Stage HWUpdater::mStage = HWUpdater::Outcome::Stage::notStarted;
 
 const char* const HWUpdater::givenUpMessage =
@@ -68,6 +69,10 @@ bool HWUpdater::prepareHardware()
             return false;
         }
         closePorts();
+
+        // The instrument may come back from its restart on a port of its own.
+        if (mTarget != nullptr)
+            mTarget->noteRestart();
 
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
@@ -140,7 +145,7 @@ HWUpdater::FailureText HWUpdater::describe (const LPC23XXUpdater::Failure& failu
     return { "the upload stopped at " + message, "check the connection" };
 }
 
-HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
+HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target)
 {
     using Stage = Outcome::Stage;
     using Ending = Outcome::Ending;
@@ -160,10 +165,21 @@ HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
     // The steps below reach the front through prepareHardware, which takes no arguments.
     struct ScopedFront
     {
-        explicit ScopedFront (Front& f) : previous (std::exchange (mFront, &f)) {}
-        ~ScopedFront() { mFront = previous; }
+        ScopedFront (Front& f, UpdateTarget* t)
+            : previous (std::exchange (mFront, &f)), previousTarget (std::exchange (mTarget, t)),
+              previousSearched (std::exchange (HWDetector::mUpdateTarget, t != nullptr && t->isChosen() ? t : nullptr))
+        {
+        }
+        ~ScopedFront()
+        {
+            mFront = previous;
+            mTarget = previousTarget;
+            HWDetector::mUpdateTarget = previousSearched;
+        }
         Front* previous;
-    } scopedFront (front);
+        UpdateTarget* previousTarget;
+        const UpdateTarget* previousSearched;
+    } scopedFront (front, target);
 
     // Said plainly here, before the container would make an empty file in its place
     // and later call that file damaged.

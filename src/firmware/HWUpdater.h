@@ -5,6 +5,7 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
+#include "protocol/UpdateTarget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -92,8 +93,12 @@ public:
         (zelphoran_ui). A program without windows calls runUpdate with a front of its own. */
     static bool Update (juce::File* firmwareFile);
 
+    /** The same, for one Zelphoran among several: its searches try no other's port
+        (UpdateTarget; null or not chosen: every port, as above). */
+    static bool Update (juce::File* firmwareFile, UpdateTarget* target);
+
     /** The same update with another front; boxes go through DesktopServices. */
-    static Outcome runUpdate (juce::File* firmwareFile, Front& front);
+    static Outcome runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target = nullptr);
 
     /** Brings the instrument into its firmware loader and leaves its ports open in
         mInput and mOutput; false, with both closed, if it cannot be found there. */
@@ -111,5 +116,6 @@ private:
     static void closePorts();
 
     static Front* mFront;   // the front of the update in progress
+    static UpdateTarget* mTarget;   // the instrument it is for, among several; else null
     static Outcome::Stage mStage;   // how far the update in progress got
 };

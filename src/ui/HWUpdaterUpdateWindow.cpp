@@ -56,6 +56,11 @@ public:
 
 bool HWUpdater::Update (juce::File* firmwareFile)
 {
+    return Update (firmwareFile, nullptr);
+}
+
+bool HWUpdater::Update (juce::File* firmwareFile, UpdateTarget* target)
+{
     WindowFront front;
-    return runUpdate (firmwareFile, front).completed();
+    return runUpdate (firmwareFile, front, target).completed();
 }

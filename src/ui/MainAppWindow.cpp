@@ -119,6 +119,8 @@ void MainAppWindow::setName (const juce::String& newName)
 
 void MainAppWindow::closeButtonPressed()
 {
+    if (mayClose && ! mayClose())
+        return;
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }
@@ -143,7 +145,9 @@ void MainAppWindow::setLFORetrig (bool state)         { mEditorWindow->setLFORet
 void MainAppWindow::setAudioGateThreshold (int value) { mEditorWindow->setAudioGateThreshold (value); }
 void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChannelOut (value); }
 void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
+void MainAppWindow::setFileFirmware (const juce::String& text) { mEditorWindow->setFileFirmware (text); }
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
+void MainAppWindow::setWaitingInLoader (bool waiting) { mEditorWindow->setWaitingInLoader (waiting); }
 void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }
 
 void MainAppWindow::activeWindowStatusChanged()

@@ -3,6 +3,8 @@
 // window manager's close reaches the main window whatever is modal.
 #include "NativeBoxes.h"
 
+#include "PanelAlertWindow.h"
+
 bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, bool withCancel)
 {
     if (! withCancel)
@@ -11,6 +13,16 @@ bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title
         return true;
     }
     return juce::NativeMessageBox::showOkCancelBox (icon, title, message);
+}
+
+bool NativeBoxes::ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                       const juce::String& yesButton, const juce::String& noButton)
+{
+    // The same kind of box as JUCE's own, with the buttons named.
+    PanelAlertWindow box (title, message, icon);
+    box.addButton (yesButton, 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box.addButton (noButton, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    return box.runModalLoop() == 1;
 }
 
 void NativeBoxes::closeAll()

@@ -92,6 +92,43 @@ bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title
     return answer == IDOK;
 }
 
+namespace
+{
+/** The two button texts for the next box of this thread: a computer-based-training
+    hook renames the box's OK and Cancel before it is shown (MessageBoxW has no
+    texts of its own to give). */
+thread_local const juce::String* renamedOk = nullptr;
+thread_local const juce::String* renamedCancel = nullptr;
+thread_local HHOOK renameHook = nullptr;
+
+LRESULT CALLBACK renameButtons (int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && renamedOk != nullptr)
+    {
+        const auto box = reinterpret_cast<HWND> (wParam);
+        SetDlgItemTextW (box, IDOK, renamedOk->toWideCharPointer());
+        SetDlgItemTextW (box, IDCANCEL, renamedCancel->toWideCharPointer());
+        renamedOk = renamedCancel = nullptr;
+    }
+    return CallNextHookEx (renameHook, code, wParam, lParam);
+}
+} // namespace
+
+bool NativeBoxes::ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                       const juce::String& yesButton, const juce::String& noButton)
+{
+    // OK answers Return and Cancel Escape, as the buttons are renamed.
+    renamedOk = &yesButton;
+    renamedCancel = &noButton;
+    renameHook = SetWindowsHookExW (WH_CBT, renameButtons, nullptr, GetCurrentThreadId());
+    const bool yes = show (icon, title, message, true);
+    if (renameHook != nullptr)
+        UnhookWindowsHookEx (renameHook);
+    renameHook = nullptr;
+    renamedOk = renamedCancel = nullptr;
+    return yes;
+}
+
 void NativeBoxes::closeAll()
 {
     // Cancels the guards (and JUCE's own modal windows), which close their boxes.

@@ -22,6 +22,12 @@ bool NativeDesktopServices::showOkCancelBox (MessageIcon icon, const juce::Strin
     return NativeBoxes::show (toJuce (icon), title, message, true);
 }
 
+bool NativeDesktopServices::askWithButtons (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                            const juce::String& yesButton, const juce::String& noButton)
+{
+    return NativeBoxes::ask (toJuce (icon), title, message, yesButton, noButton);
+}
+
 bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
 {
     return url.launchInDefaultBrowser();

@@ -11,6 +11,8 @@ class NativeDesktopServices final : public DesktopServices
 public:
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
+    bool askWithButtons (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
+                         const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;

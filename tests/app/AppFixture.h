@@ -6,6 +6,7 @@
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
 #include "platform/QuitRequest.h"
+#include "ScopedEnvironment.h"
 #include "ScopedGlobals.h"
 #include "ScriptedDesktopServices.h"
 #include "sim/SimulatedZelphoran.h"
@@ -24,7 +25,14 @@
 class AppFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override { MidiService::setCurrent (&service); }
+    void SetUp() override
+    {
+        MidiService::setCurrent (&service);
+        // A state folder of the test's own: what one test remembers (a chosen
+        // instrument, a backup still pending) never reaches the next.
+        ASSERT_TRUE (stateFolder.getFile().createDirectory().wasOk());
+        stateEnvironment.set ("XDG_STATE_HOME", stateFolder.getFile().getFullPathName().toRawUTF8());
+    }
 
     void TearDown() override
     {
@@ -35,6 +43,7 @@ protected:
         }
         instrument.reset();
         MidiService::setCurrent (nullptr);
+        stateFolder.getFile().deleteRecursively();
     }
 
     SimulatedZelphoran& plugInstrument()
@@ -101,6 +110,8 @@ protected:
     }
 
     ScopedGlobals globals;   // first made, last gone: puts back what the test changed
+    const juce::TemporaryFile stateFolder;
+    ScopedEnvironment stateEnvironment;
     VirtualMidiService service;
     std::unique_ptr<SimulatedZelphoran> instrument;
     ScriptedDesktopServices desktop;

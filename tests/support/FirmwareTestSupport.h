@@ -18,6 +18,7 @@ namespace FirmwareTest
 juce::MemoryBlock makeImage (size_t size, juce::uint32 seed = 1);
 
 /** Writes a firmware file (build key and starting position) with the payload. */
+/** Writes an enciphered firmware file of the payload, with FILE.sha256 beside it. */
 void writeFirmwareFile (const juce::File& file, const juce::MemoryBlock& payload, juce::uint8 separator = 0x5a);
 
 /** An acknowledgement frame from the loader: counter, and a packed status byte. */
