@@ -163,9 +163,10 @@ bool EditorUpdateFront::confirm()
     if (! chooseInstrument())
         return false;
 
-    // Without a file the update asks for one once the connection is closed, as it always did.
+    // Without a file the update asks for one once the connection is closed, or says it
+    // is missing, as it always did.
     file = FirmwareFileChoice::getFirmwareFile();
-    if (file == juce::File())
+    if (! file.existsAsFile())
         return true;
     if (! checkFile())
         return false;

@@ -192,10 +192,12 @@ TEST_F (UiKeyboardAccess, TabAndShiftTabWalkEachTabInReadingOrder)
         EXPECT_EQ (backwards.joinIntoString (", "), reversed.joinIntoString (", ")) << "tab " << tabIndex;
 
         // A screen reader goes the same way; on the firmware tab it also reads the
-        // version display, which the keyboard passes.
+        // version displays (the instrument's, then the file's), which the keyboard passes.
         auto read = order;
         if (tabIndex == 1)
         {
+            read.insert (4, "Unknown");
+            read.insert (4, "Firmware file:");
             read.insert (4, "Unknown");
             read.insert (4, "Firmware Version:");
         }

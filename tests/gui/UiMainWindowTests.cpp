@@ -96,15 +96,53 @@ TEST_F (UiMainWindow, HasItsTitleAndAFixedContentArea)
     EXPECT_FALSE (lamp->getToggleState());
 }
 
-TEST_F (UiMainWindow, OneClickOnTheLampSendsOneComiAndToggles)
+TEST_F (UiMainWindow, OneClickOnTheLampSendsOneComiAndLightsNothingByItself)
 {
+    // The lamp shows the connection: a click asks for a search, and whatever the search
+    // finds is what lights it. Lit green with "NOT Connected" beside it would be a lie.
     window->registerListener (&collector);
 
     UiTest::click (*lamp);
     ASSERT_TRUE (collector.waitFor (1));
     EXPECT_EQ (collector.drain(), juce::StringArray ("COMI "));
-    EXPECT_TRUE (lamp->getToggleState());
+    EXPECT_FALSE (lamp->getToggleState());
     EXPECT_EQ (label->getText(), "NOT Connected");
+
+    window->setConnectedState (true);
+    UiTest::click (*lamp);
+    ASSERT_TRUE (collector.waitFor (1));
+    EXPECT_EQ (collector.drain(), juce::StringArray ("COMI "));
+    EXPECT_TRUE (lamp->getToggleState());
+    EXPECT_EQ (label->getText(), "Connected");
+}
+
+TEST_F (UiMainWindow, AnInstrumentWaitingInItsLoaderHasALampAndALabelOfItsOwn)
+{
+    window->registerListener (&collector);
+    const auto unlit = lampCentre();
+
+    window->setWaitingInLoader (true);
+    EXPECT_EQ (label->getText(), "Firmware loader");
+    const auto amber = lampCentre();
+    EXPECT_GT (amber.getRed(), 180);
+    EXPECT_GT (amber.getRed(), amber.getGreen() + 40);
+    EXPECT_LT (amber.getBlue(), 120);
+    EXPECT_TRUE (lamp->getStateText().contains ("firmware loader")) << lamp->getStateText();
+
+    // Connected: green, and the loader's look cannot take that over.
+    window->setConnectedState (true);
+    window->setWaitingInLoader (true);
+    EXPECT_EQ (label->getText(), "Connected");
+    const auto green = lampCentre();
+    EXPECT_GT (green.getGreen(), green.getRed());
+
+    window->setConnectedState (false);
+    EXPECT_EQ (lampCentre(), unlit);
+    window->setWaitingInLoader (true);
+    window->setWaitingInLoader (false);
+    EXPECT_EQ (label->getText(), "NOT Connected");
+    EXPECT_EQ (lampCentre(), unlit);
+    EXPECT_TRUE (collector.drain().isEmpty());
 }
 
 TEST_F (UiMainWindow, ConnectedStateLightsTheLampAndSetsTheLabelSilently)

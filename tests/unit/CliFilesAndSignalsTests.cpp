@@ -183,8 +183,9 @@ TEST_F (ToolProcess, AnInterruptedUpdateSaysHowFarItGotAndWhereTheInstrumentIs)
                                 "kill -" + c.signal + " $pid; wait $pid; echo status=$?; cat log.txt; $Z --demo detect");
         EXPECT_TRUE (out.contains ("status=" + juce::String (c.status))) << out;
         EXPECT_TRUE (out.contains (c.says)) << out;
-        EXPECT_TRUE (out.contains ("waits; run `zelphoran update` again") || out.contains ("waits in its firmware loader; run"))
-            << out;
+        // The advice names the file that was used, so that the run that finishes it takes the same.
+        EXPECT_TRUE (out.contains ("; run `zelphoran update ")) << out;
+        EXPECT_TRUE (out.contains (juce::String (ZELPHORAN_FIRMWARE_FILE) + "` again to finish the job")) << out;
         EXPECT_TRUE (out.contains ("running:  its firmware loader")) << out;
     }
 }
