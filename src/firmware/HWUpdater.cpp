@@ -61,13 +61,14 @@ bool HWUpdater::prepareHardware()
     if (findInstrument (front))
     {
         mStage = Outcome::Stage::restarting;
-        if (! mUpdater.Reboot (mOutput.get()))
+        if (! mUpdater.SendReboot (mOutput.get()))
         {
             // The restart message did not leave: the instrument went before it, as it was.
             mStage = Outcome::Stage::notStarted;
             closePorts();
             return false;
         }
+        front.waitForRestart();
         closePorts();
 
         // The instrument may come back from its restart on a port of its own.

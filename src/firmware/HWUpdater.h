@@ -24,6 +24,7 @@ class HWUpdater final
 public:
     class MidiCallback;
     class UpdateWindow;
+    class RestartWindow;
 
     /** What a program supplies to run an update: its way of searching and of
         following the upload. Called on the thread that runs the update. */
@@ -39,6 +40,12 @@ public:
 
         /** A short wait between two searches after the reboot. */
         virtual void pause (int milliseconds) = 0;
+
+        /** The wait while the instrument restarts into its loader, the reboot message
+            sent (LPC23XXUpdater's rebootWaitMs, less once the program is being ended).
+            By default the calling thread sleeps; the editor keeps its windows alive
+            and shows what goes on. */
+        virtual void waitForRestart() { LPC23XXUpdater::waitForRestart(); }
 
         /** Shows the upload's progress; returns once the worker has ended or the
             user gave the upload up. */

@@ -158,22 +158,31 @@ bool LPC23XXUpdater::readAcknowledgement (const juce::MidiMessage& message, int 
 
 bool LPC23XXUpdater::Reboot (MidiOutputPort* output)
 {
+    // Nothing to wait for when the message did not leave: the instrument is gone.
+    if (! SendReboot (output))
+        return false;
+    waitForRestart();
+    return true;
+}
+
+bool LPC23XXUpdater::SendReboot (MidiOutputPort* output)
+{
     if (output == nullptr)
         return false;
 
     SysexBuilder::static_request_counter = 0;
     const SysexBuilder frame (Loader::reboot, nullptr, 0, headerValue, false);
-    // Nothing to wait for when the message did not leave: the instrument is gone.
-    if (! output->sendMessageNow (frame.toMidiMessage()))
-        return false;
+    return output->sendMessageNow (frame.toMidiMessage());
+}
 
+void LPC23XXUpdater::waitForRestart()
+{
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWait.load();
     // A program that is being ended (an interrupt at the terminal) stops waiting: the
     // instrument goes on into its loader, where the next update finds it.
     for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0 && ! QuitRequest::isPending();
          now = juce::Time::getMillisecondCounter())
         juce::Thread::sleep ((int) juce::jmin ((juce::uint32) 50, end - now));
-    return true;
 }
 
 void LPC23XXUpdater::abandon()

@@ -70,6 +70,14 @@ public:
         the port is null or the message could not be sent (the instrument's port is gone). */
     bool Reboot (MidiOutputPort* output);
 
+    /** The first half of Reboot: the message alone, without the wait; false when the
+        port is null or the message could not be sent. */
+    bool SendReboot (MidiOutputPort* output);
+
+    /** The second half: blocks the calling thread for the restart's wait (5 s), less if
+        the program is being ended. */
+    static void waitForRestart();
+
     /** True when the last upload ended with its end-of-update message. */
     bool HasCompleted() const noexcept;
 
@@ -115,6 +123,7 @@ public:
     /** How long Reboot blocks while the instrument restarts. Tests shorten it; 0 or
         less restores the default. */
     static void setRebootWaitMs (int ms) noexcept;
+    static int getRebootWaitMs() noexcept { return rebootWait.load (std::memory_order_relaxed); }
 
 private:
     void run() override;
