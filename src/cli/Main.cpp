@@ -5,6 +5,7 @@
 #include "FileOutput.h"
 #include "midi/MidiService.h"
 #include "ZelphoranTool.h"
+#include "platform/ProcessInfo.h"
 
 #include <juce_events/juce_events.h>
 
@@ -53,7 +54,7 @@ int main (int argc, char* argv[])
         context.inputIsTerminal = Console::inputIsTerminal();
         context.readLine = [] { return Console::readLine(); };
         context.terminalWidth = Console::terminalWidth();
-        context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        context.programFolder = ProcessInfo::programFile().getParentDirectory();
 
         status = ZelphoranTool::run (arguments, context);
 

@@ -7,3 +7,9 @@ int ProcessInfo::id()
 {
     return (int) GetCurrentProcessId();
 }
+
+juce::File ProcessInfo::programFile()
+{
+    // The module's own path, as Windows gives it.
+    return juce::File::getSpecialLocation (juce::File::currentApplicationFile);
+}

@@ -68,8 +68,8 @@ constexpr Box updateButton { 581, 228, 70, 55 };
 constexpr Box firmwareCaption { 122, 238, 128, 24 };
 constexpr Box firmwareVersion { 260, 238, 60, 26 };
 // Beneath them: the firmware of the file that an update would install.
-constexpr Box fileFirmwareCaption { 122, 264, 128, 24 };
-constexpr Box fileFirmwareVersion { 260, 264, 130, 26 };
+constexpr Box fileFirmwareCaption { 122, 265, 128, 24 };
+constexpr Box fileFirmwareVersion { 260, 264, 90, 26 };
 constexpr Box webLinkButton { 421, 228, 70, 55 };
 
 /**

@@ -53,6 +53,16 @@ protected:
 constexpr juce::int64 nineFrames = 9 * 11;
 } // namespace
 
+TEST_F (ToolProcess, StartedByItsNameOnPathItLooksForTheFirmwareFileBesideItself)
+{
+    // As an installed tool is started: by name, from PATH, in a folder of the person's
+    // own, which must not count as the program's.
+    const auto out = shell ("PATH=\"$(dirname \"$Z\"):$PATH\" zelphoran --version");
+    const auto bin = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    EXPECT_TRUE (out.contains ("(firmware 1.0.2.1), in " + bin.getFullPathName() + "\n")) << out;
+    EXPECT_FALSE (out.contains (folder.getFullPathName())) << out;
+}
+
 TEST_F (ToolProcess, BackupWritesWhatStandsAtItsPathTheWayAShellWould)
 {
     // A link: its target is written and the link stays.
