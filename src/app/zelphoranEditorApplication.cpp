@@ -6,7 +6,9 @@
 #include "InstanceChannel.h"
 #include "InstrumentChoice.h"
 #include "QuitSignals.h"
+#include "firmware/FirmwareCheck.h"
 #include "firmware/FirmwareLocation.h"
+#include "firmware/ShippedFirmwareDigest.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
 #include "midi/MidiService.h"
@@ -369,11 +371,15 @@ bool zelphoranEditorApplication::offerToFinishUpdate (const juce::String& loader
 
 void zelphoranEditorApplication::showFirmwareFile()
 {
+    // What an update would install: its version, unless the file is not whole.
     const auto file = FirmwareFileChoice::getFirmwareFile();
     const auto version = FirmwareVersion::fromFileName (file.getFileName());
-    mMainWindow->setFileFirmware (file == juce::File() ? juce::String ("none found")
-                                  : version          ? version->toText()
-                                                     : file.getFileName());
+    const bool refused = file.existsAsFile()
+                         && ! FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get()).mayGoOn();
+    mMainWindow->setFileFirmware (! file.existsAsFile() ? juce::String ("none found")
+                                  : refused            ? juce::String ("damaged file")
+                                  : version            ? version->toText()
+                                                       : file.getFileName());
 }
 
 bool zelphoranEditorApplication::mayCloseWindow()
