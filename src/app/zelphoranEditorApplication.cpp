@@ -384,8 +384,10 @@ void zelphoranEditorApplication::showFirmwareFile()
 
 bool zelphoranEditorApplication::mayCloseWindow()
 {
-    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once.
-    if (! HWUpdater::mUpdater.IsUpdating() || QuitRequest::isPending())
+    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once,
+    // from the restart message on (the instrument restarting, found in its loader, or
+    // taking the firmware): stopped then, it is left waiting in its loader.
+    if (! (HWUpdater::isPastTheRestart() || HWUpdater::mUpdater.IsUpdating()) || QuitRequest::isPending())
         return true;
 
     return DesktopServices::current().askWithButtons (
