@@ -8,8 +8,10 @@
 ;
 ; For every user (Program Files, asks for elevation) or for the current user alone
 ; (%LOCALAPPDATA%\Programs, no elevation), on the first page or with /AllUsers and
-; /CurrentUser. Other switches: /S (silent), /NoPath, /DesktopShortcut, /D=folder (last).
-; The uninstaller: /S, /AllUsers or /CurrentUser, /RemoveBackups.
+; /CurrentUser. Other switches: /S (silent), /NoPath, /DesktopShortcut, /D=folder (last),
+; in either mode and over an earlier installation, which then moves there.
+; The uninstaller: /S, /AllUsers or /CurrentUser, /RemoveBackups. The registered quiet
+; uninstall runs it in its folder (_?=), so that whoever runs it gets its status.
 
 ; A 64-bit installer for 64-bit programs: it runs where they run (and under a 64-bit-only Wine).
 Target amd64-unicode
@@ -55,6 +57,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_INSTALLMODEPAGE_SHOWUSERNAME
+; After each choice of mode: a folder given with /D= stays the folder.
+!define MULTIUSER_INSTALLMODE_FUNCTION GivenFolderKept
 !include MultiUser.nsh
 !include MUI2.nsh
 !include FileFunc.nsh
@@ -81,7 +85,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
-!define MUI_COMPONENTSPAGE_TEXT_TOP "Your settings backups and the editor's remembered choices (port, folders) are in %LOCALAPPDATA%\Zelphoran. They stay unless you tick them below; a firmware file there stays in any case."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Your settings backups, the editor's remembered choices (port, folders) and the demo's instrument are in %LOCALAPPDATA%\Zelphoran. They stay unless you tick them below; a firmware file there stays in any case."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -115,9 +119,42 @@ FunctionEnd
 !insertmacro PROGRAMS_CLOSED_FUNCTION ""
 !insertmacro PROGRAMS_CLOSED_FUNCTION "un."
 
+Var GivenFolder    ; the folder of /D=, empty without it
+Var EarlierFolder  ; the folder of an earlier installation in this mode, empty without one
+Var NewFolder
+
+Function GivenFolderKept
+    ${If} $GivenFolder != ""
+        StrCpy $INSTDIR $GivenFolder
+    ${EndIf}
+FunctionEnd
+
+; An earlier installation in another folder (/D=, or the folder page): its programs and
+; uninstaller go from there and its folder off PATH, so that one installation remains,
+; the one the "Installed apps" key names.
+Function LeaveEarlierFolder
+    ${If} $EarlierFolder == ""
+    ${OrIf} $EarlierFolder == $INSTDIR
+    ${OrIf} $EarlierFolder == "$INSTDIR\"
+        Return
+    ${EndIf}
+    StrCpy $NewFolder $INSTDIR
+    StrCpy $INSTDIR $EarlierFolder
+    Call ProgramsClosed
+    Delete "$INSTDIR\${EDITOR}"
+    Delete "$INSTDIR\${TOOL}"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    Call PathRemoveFolder
+    DetailPrint "Moved from $INSTDIR"
+    StrCpy $INSTDIR $NewFolder
+FunctionEnd
+
 Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
     SectionIn RO
     Call ProgramsClosed
+    Call LeaveEarlierFolder
     SetOutPath "$INSTDIR"
     File "${STAGE}\${EDITOR}"
     File "${STAGE}\${TOOL}"
@@ -133,7 +170,10 @@ Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EDITOR},0"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S /$MultiUser.InstallMode'
+    ; In place (_?=, last and unquoted, as NSIS reads it): whoever runs it waits for the
+    ; uninstall and gets its status, 2 while a program of the folder runs. Without it the
+    ; uninstaller hands over to a copy of itself and ends at once with 0.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S /$MultiUser.InstallMode _?=$INSTDIR'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -170,8 +210,12 @@ Section "-Size and choices"
 SectionEnd
 
 Function .onInit
+    ; NSIS has put the folder of /D= in INSTDIR before this runs; the install mode's
+    ; default folder and an earlier installation's would replace it (GivenFolderKept).
+    StrCpy $GivenFolder $INSTDIR
     SetRegView 64
     !insertmacro MULTIUSER_INIT
+    StrCpy $EarlierFolder $MultiUser.InstDir
     ; Over an earlier installation, its choices are the defaults.
     ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
     ${If} $1 = 1
@@ -205,7 +249,17 @@ Section "un.${PRODUCT}" UnSecProgram
     Delete "$INSTDIR\${EDITOR}"
     Delete "$INSTDIR\${TOOL}"
     Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\${UNINSTALLER}"
+    ${If} $EXEPATH == "$INSTDIR\${UNINSTALLER}"
+        ; Run in its folder (_?=, the registered quiet uninstall, whose caller waits for
+        ; its status): a running program cannot delete itself. A copy of it in the
+        ; temporary folder removes it and the folder once this run has ended.
+        GetTempFileName $1
+        CopyFiles /SILENT /FILESONLY "$EXEPATH" "$1"
+        System::Call 'kernel32::GetCurrentProcessId() i .r2'
+        Exec '"$1" /RemoveUninstaller=$2 _?=$INSTDIR'
+    ${Else}
+        Delete "$INSTDIR\${UNINSTALLER}"
+    ${EndIf}
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$DESKTOP\${PRODUCT}.lnk"
@@ -214,14 +268,23 @@ Section "un.${PRODUCT}" UnSecProgram
 SectionEnd
 
 Section /o "un.My settings backups and choices" UnSecBackups
-    ; The person's own folder, also when uninstalling for every user.
+    ; The person's own folder, also when uninstalling for every user: the backups, and
+    ; every file the programs keep beside them (the remembered choices, the demo's
+    ; instrument and its lock, a file left half-written), whatever its name; a firmware
+    ; file, and a folder the person made there, stay.
     SetShellVarContext current
     StrCpy $0 "$LOCALAPPDATA\Zelphoran"
     RMDir /r "$0\backups"
-    Delete "$0\firmware-file"
-    Delete "$0\instrument-port"
-    Delete "$0\settings-folder"
-    Delete "$0\demo-instrument.json"
+    FindFirst $1 $2 "$0\*"
+    ${DoWhile} $2 != ""
+        StrCpy $3 $2 "" -4
+        ${IfNot} ${FileExists} "$0\$2\*.*"
+        ${AndIf} $3 != ".zfw"
+            Delete "$0\$2"
+        ${EndIf}
+        FindNext $1 $2
+    ${Loop}
+    FindClose $1
     RMDir "$0"
     ${If} $MultiUser.InstallMode == "AllUsers"
         SetShellVarContext all
@@ -231,6 +294,26 @@ SectionEnd
 Var UninstallerFolder
 
 Function un.onInit
+    ; The copy that an uninstall run in its folder leaves behind: it waits for that run
+    ; to end (at most 30 s), removes its uninstaller and the folder if empty, and goes at
+    ; the next start of Windows itself.
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/RemoveUninstaller=" $1
+    ${IfNot} ${Errors}
+        IntOp $1 $1 + 0
+        System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
+        ${If} $2 P<> 0
+            System::Call 'kernel32::WaitForSingleObject(p r2, i 30000)'
+            System::Call 'kernel32::CloseHandle(p r2)'
+        ${EndIf}
+        Delete "$INSTDIR\${UNINSTALLER}"
+        RMDir "$INSTDIR"
+        Delete /REBOOTOK "$EXEPATH"
+        SetErrorLevel 0
+        Quit
+    ${EndIf}
+
     StrCpy $UninstallerFolder $INSTDIR
     SetRegView 64
     !insertmacro MULTIUSER_UNINIT
