@@ -36,6 +36,7 @@ int runApplication (int argc, char* argv[], const juce::StringArray& arguments)
     QuitSignals::enabled = true;
    #if JUCE_WINDOWS && ! defined (_CONSOLE)
     // A window program on Windows: JUCE reads the wide command line itself.
+    juce::ignoreUnused (argc, argv);
     return juce::JUCEApplicationBase::main();
    #else
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
