@@ -28,6 +28,10 @@ SetCompressor /SOLID lzma
 !define TOOL "zelphoran.exe"
 !define UNINSTALLER "Uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZelphoranConnection"
+; .syx files (settings files among them) open with the editor from "Open with", which is
+; not made their default program.
+!define SYSEX_PROGID "ZelphoranConnection.SysEx"
+!define CLASSES "Software\Classes"
 !define ICON "${SOURCE}\resources\icons\windows\example.zelphoran.Connection.ico"
 
 Name "${PRODUCT}"
@@ -163,6 +167,19 @@ Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EDITOR}" "" "$INSTDIR\${EDITOR}" 0
 
+    ; "Open with" for .syx: a type of the editor's own among the type's OpenWithProgids,
+    ; and the program's SupportedTypes. The type's default (its key's own value, and the
+    ; person's choice under FileExts) is not touched.
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}" "" "MIDI System Exclusive data"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}" "FriendlyTypeName" "MIDI System Exclusive data"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}\DefaultIcon" "" "$INSTDIR\${EDITOR},0"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}\shell\open\command" "" '"$INSTDIR\${EDITOR}" "%1"'
+    WriteRegNone SHCTX "${CLASSES}\.syx\OpenWithProgids" "${SYSEX_PROGID}"
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}" "FriendlyAppName" "${PRODUCT}"
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}\shell\open\command" "" '"$INSTDIR\${EDITOR}" "%1"'
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}\SupportedTypes" ".syx" ""
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)' ; SHCNE_ASSOCCHANGED
+
     ; The same key for every version: a newer installer replaces the entry in place.
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -265,7 +282,38 @@ Section "un.${PRODUCT}" UnSecProgram
     Delete "$DESKTOP\${PRODUCT}.lnk"
     Call un.PathRemoveFolder
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+
+    ; "Open with": the editor's own keys and its name among the type's; a key of the
+    ; type's goes only when nothing of another program's is left in it.
+    DeleteRegKey SHCTX "${CLASSES}\${SYSEX_PROGID}"
+    DeleteRegKey SHCTX "${CLASSES}\Applications\${EDITOR}"
+    DeleteRegValue SHCTX "${CLASSES}\.syx\OpenWithProgids" "${SYSEX_PROGID}"
+    Push "${CLASSES}\.syx\OpenWithProgids"
+    Call un.DeleteKeyIfEmpty
+    Push "${CLASSES}\.syx"
+    Call un.DeleteKeyIfEmpty
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)' ; SHCNE_ASSOCCHANGED
 SectionEnd
+
+; Deletes the key (pushed) of SHCTX when it holds no value and no key. The first value
+; named "" is either none or the key's own (unnamed) value, which ReadRegStr tells apart.
+Function un.DeleteKeyIfEmpty
+    Exch $0
+    Push $1
+    EnumRegValue $1 SHCTX "$0" 0
+    ${If} $1 == ""
+        ClearErrors
+        ReadRegStr $1 SHCTX "$0" ""
+        ${If} ${Errors}
+            EnumRegKey $1 SHCTX "$0" 0
+            ${If} $1 == ""
+                DeleteRegKey SHCTX "$0"
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
 
 Section /o "un.My settings backups and choices" UnSecBackups
     ; The person's own folder, also when uninstalling for every user: the backups, and

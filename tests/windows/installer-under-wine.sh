@@ -49,6 +49,12 @@ local_app_data="$(wine cmd /c 'echo %LOCALAPPDATA%')"
 state="$(unix "$local_app_data\\Zelphoran")"
 key_name='Software\Microsoft\Windows\CurrentVersion\Uninstall\ZelphoranConnection'
 
+class_value() { # class_value KEY [VALUE_NAME]: the value's type and data (the key's own without a name), empty when none
+    local name="${2:-(Default)}" option=(/ve)
+    [ $# -gt 1 ] && option=(/v "$2")
+    wine reg query "$1" "${option[@]}" 2> /dev/null \
+        | awk -v n="$name" '$1 == n { $1 = ""; sub (/^ +/, ""); sub (/ +$/, ""); print }'
+}
 value() { # value ROOT VALUE_NAME: one value of the key, empty when there is none
     wine reg query "$1\\$key_name" /v "$2" | awk -v n="$2" '$1 == n { $1 = $2 = ""; sub (/^ +/, ""); print }'
 }
@@ -127,6 +133,16 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
     got="$(value "$hive" EstimatedSize)"
     [ $((got)) -gt 1000 ] || fail "$mode: EstimatedSize $got"
     pass "$mode: the \"Installed apps\" key"
+
+    # "Open with" for .syx files, not as their default program.
+    local classes="$hive\\Software\\Classes" open="\"$folder\\ZelphoranConnection.exe\" \"%1\""
+    [ "$(class_value "$classes\\.syx\\OpenWithProgids" ZelphoranConnection.SysEx)" = "REG_NONE" ] \
+        && [ "$(class_value "$classes\\ZelphoranConnection.SysEx\\shell\\open\\command")" = "REG_SZ $open" ] \
+        && [ "$(class_value "$classes\\Applications\\ZelphoranConnection.exe\\shell\\open\\command")" = "REG_SZ $open" ] \
+        && [ "$(class_value "$classes\\Applications\\ZelphoranConnection.exe\\SupportedTypes" .syx)" = "REG_SZ" ] \
+        && [[ "$(class_value "$classes\\.syx")" =~ ^(|REG_SZ \(value\ not\ set\))$ ]] \
+        && pass "$mode: the editor under \"Open with\" for .syx, not their default" \
+        || fail "$mode: \"Open with\" for .syx: $(wine reg query "$classes\\.syx" /s | tr '\n' ' ') $(wine reg query "$classes\\ZelphoranConnection.SysEx" /s | tr '\n' ' ')"
     local added="$before;$folder"
     [ "${before: -1}" = ";" ] && added="$before$folder;"
     [ "$(path_of "$environment")" = "$added" ] \
@@ -168,6 +184,11 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
         && pass "$mode: the newer installer kept state and backups" || fail "$mode: the newer installer lost state or backups"
     [ "$(path_of "$environment" | tr ';' '\n' | grep -cxF "$folder")" = 1 ] || fail "$mode: PATH names the folder twice"
 
+    # Another program's association of .syx, which the uninstall leaves as it is.
+    local classes="$hive\\Software\\Classes"
+    wine reg add "$classes\\.syx" /ve /d OtherEditor.syx /f > /dev/null
+    wine reg add "$classes\\.syx\\OpenWithProgids" /v OtherEditor.syx /t REG_NONE /f > /dev/null
+
     # The quiet uninstall has done its work when it returns; a copy of it then removes
     # the uninstaller and the folder, which the Wine server's end waits for.
     quiet_uninstall "$hive"
@@ -182,6 +203,16 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
     [ -e "$dir" ] && fail "$mode: the folder is still there"
     [ -e "$link" ] && fail "$mode: the Start-menu link is still there"
     wine reg query "$hive\\$key_name" | grep -q ZelphoranConnection && fail "$mode: the key is still there"
+    local left="" key
+    for key in ZelphoranConnection.SysEx Applications\\ZelphoranConnection.exe; do
+        "$root/scripts/wine-run.sh" reg query "$classes\\$key" > /dev/null 2>&1 && left="$left $key"
+    done
+    [ -n "$(class_value "$classes\\.syx\\OpenWithProgids" ZelphoranConnection.SysEx)" ] && left="$left OpenWithProgids"
+    [ -z "$left" ] && [ "$(class_value "$classes\\.syx")" = "REG_SZ OtherEditor.syx" ] \
+        && [[ "$(class_value "$classes\\.syx\\OpenWithProgids" OtherEditor.syx)" == REG_NONE* ]] \
+        && pass "$mode: \"Open with\" for .syx gone, another program's association kept" \
+        || fail "$mode: the uninstall left \"Open with\" for .syx ($left) or changed another program's: $(wine reg query "$classes\\.syx" /s | tr '\n' ' ')"
+    wine reg delete "$classes\\.syx" /f > /dev/null
     [ "$(path_of "$environment")" = "$before" ] && pass "$mode: PATH as it was before" \
         || fail "$mode: PATH is \"$(path_of "$environment")\", was \"$before\""
     [ -f "$state/instrument-port" ] && [ -f "$state/backups/settings-2026-01-01_10-00-00.syx" ] \
@@ -205,6 +236,8 @@ check_mode() { # check_mode MODE ROOT FOLDER START_MENU ENVIRONMENT_KEY
         && pass "$mode: /RemoveBackups removed every file of the programs', the person's firmware files stayed" \
         || fail "$mode: after /RemoveBackups $state holds: $(ls -A "$state" | tr '\n' ' ')"
     [ -f "$state/My firmware/Zelphoran_Firmware_Release_V1.0.1.0.zfw" ] || fail "$mode: /RemoveBackups went into the person's folder"
+    "$root/scripts/wine-run.sh" reg query "$classes\\.syx" > /dev/null 2>&1 \
+        && fail "$mode: the uninstall left the .syx key that the install made" || pass "$mode: the .syx key that the install made is gone"
     [ -e "$dir" ] && fail "$mode: the folder is back after the second uninstall"
 
     # With nothing of the person's there, the folder goes too.
