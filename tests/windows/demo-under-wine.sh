@@ -9,7 +9,8 @@
 # closes by itself, and one open while the main window is closed, which ends the
 # program all the same (with a click on the panel behind it sending nothing). The boxes
 # and the Load chooser belong to the main window: a click on it, or its activation as
-# Alt+Tab does, leave them above it.
+# Alt+Tab does, leave them above it. Last, a settings file on the command line, and one
+# that a second launch hands over.
 #   tests/windows/demo-under-wine.sh BIN_FOLDER OUTPUT_FOLDER
 set -u
 bin="$1"; out="$2"
@@ -185,3 +186,37 @@ wait "$pid"
 status=$?
 [ "$status" = 0 ] || fail "ended with status $status when closed with the box open"
 echo "passed: the boxes and the chooser belong to the main window and stay above it"
+
+# A settings file on the command line (a .syx opened with the editor from Explorer), in
+# a folder with letters outside ASCII and a blank: loaded once the editor is connected.
+# A second launch with another file hands it over and ends with 0; the running editor
+# loads it and shows no "Multiple instance" box.
+syx() {   # FILE ARP_HOLD VELOCITY: the nine set frames, the demo's values but these two
+    local frames="" command value
+    for pair in 05:10 07:02 09:01 0F:01 25:$2 0B:00 0D:01 11:$3 13:02; do
+        command="${pair%:*}"; value="${pair#*:}"
+        frames="$frames\xF0\x00\x20\x6B\x04\x01\x00\x01\x$command\x$value\xF7"
+    done
+    mkdir -p "$(dirname "$1")"
+    printf "$frames" > "$1"
+}
+files="$out/Synthés de Zoë"
+syx "$files/first settings.syx" 01 01
+syx "$files/second.syx" 00 02
+windows_path() { "$root/scripts/wine-run.sh" winepath -w "$1" 2> /dev/null | tr -d '\r'; }
+"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" "$(windows_path "$files/first settings.syx")" > "$log" 2>&1 &
+pid=$!
+for _ in $(seq 120); do grep -q "setting 25 is now 1" "$log" && break; sleep 0.5; done
+grep -q "setting 25 is now 1" "$log" || fail "the file on the command line was not loaded"
+"$root/scripts/wine-run.sh" "$bin/ZelphoranDemo.exe" "$(windows_path "$files/second.syx")" > "$out/demo-under-wine-second.log" 2>&1
+status=$?
+[ "$status" = 0 ] || fail "the second launch ended with status $status"
+for _ in $(seq 60); do grep -q "setting 11 is now 2" "$log" && break; sleep 0.25; done
+grep -q "setting 11 is now 2" "$log" || fail "the file of the second launch was not loaded"
+[ -z "$(window_titled "Multiple instance")" ] || fail "a \"Multiple instance\" box for a launch with a file"
+import -window root "$out/demo-under-wine-opened-file.png"
+wmctrl -i -c "$(window_titled "Zelphoran Connection")"
+wait "$pid"
+status=$?
+[ "$status" = 0 ] || fail "ended with status $status after the files"
+echo "passed: a settings file on the command line and one handed over by a second launch, loaded"
