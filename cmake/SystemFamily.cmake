@@ -43,8 +43,10 @@ else()
     endif()
 endif()
 
-# A Windows program's resources: the program's icon and its version information
-# (product, version, description), from cmake/windows/program.rc.in.
+# A Windows program's resources: the program's icon, its version information
+# (product, version, description) and its application manifest (the common controls'
+# today's look, per-monitor DPI awareness, long paths, the supported systems), from
+# cmake/windows/program.rc.in and program.manifest.in.
 function(zelphoran_windows_resources target productName description)
     if(NOT WIN32)
         return()
@@ -53,9 +55,15 @@ function(zelphoran_windows_resources target productName description)
     set(ZELPHORAN_RC_DESCRIPTION "${description}")
     set(ZELPHORAN_RC_FILE "$<TARGET_FILE_NAME:${target}>")
     set(ZELPHORAN_RC_ICON "${PROJECT_SOURCE_DIR}/resources/icons/windows/${ZELPHORAN_APP_ID}.ico")
+    set(ZELPHORAN_RC_ASSEMBLY "${target}")
+    set(ZELPHORAN_RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${ZELPHORAN_RC_MANIFEST} @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in
                    ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in @ONLY)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc
          INPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    # The resource compiler reads the files the script names: a new manifest builds it again.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc PROPERTIES
+                                OBJECT_DEPENDS "${ZELPHORAN_RC_MANIFEST};${ZELPHORAN_RC_ICON}")
 endfunction()

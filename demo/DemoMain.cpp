@@ -24,7 +24,9 @@ const char* const readyLine = "Zelphoran demo: ready, connected and the nine set
 
 void printUsage()
 {
-    std::printf ("Usage: ZelphoranDemo [options]\n"
+    std::printf ("Usage: ZelphoranDemo [options] [FILE.syx]\n"
+                 "  FILE.syx          a settings file, loaded once the editor is connected, as\n"
+                 "                    \"Load settings...\" loads one (also handed to a running demo)\n"
                  "  --outdated        the instrument runs firmware 1.0.0.9 (the update is offered)\n"
                  "  --loader          the instrument waits in its firmware loader\n"
                  "  --unplugged       no instrument is plugged in\n"
@@ -52,16 +54,20 @@ int main (int argc, char* argv[])
     bool secondInstrument = false;
     FirmwareVersion secondVersion (1, 1, 0, 0);
 
-    for (int i = 1; i < argc; ++i)
+    // Wide on Windows: a file's path may hold any letter.
+    const auto arguments = ProcessInfo::arguments (argc, argv);
+    juce::StringArray files;
+    for (int i = 0; i < arguments.size(); ++i)
     {
-        const juce::String arg (argv[i]);
+        const auto& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
         if (arg == "--outdated")            outdated = true;
         else if (arg == "--loader")         loader = true;
         else if (arg == "--unplugged")      unplugged = true;
         else if (arg == "--slow")           slow = true;
-        else if (arg == "--unplug-after" && i + 1 < argc) unplugAfterSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--replug-after" && i + 1 < argc) replugAfterSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--unplug-after" && hasValue) unplugAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--replug-after" && hasValue) replugAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--power-cycle-after" && hasValue) powerCycleAfterSeconds = arguments[++i].getIntValue();
         else if (arg == "--second-instrument") secondInstrument = true;
         else if (arg.startsWith ("--second-instrument=")
                  && FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false)).has_value()
@@ -70,8 +76,9 @@ int main (int argc, char* argv[])
             secondInstrument = true;
             secondVersion = *FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false));
         }
-        else if (arg == "--held-for" && i + 1 < argc) heldForSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--panel-change-after" && i + 1 < argc) panelChangeAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--held-for" && hasValue) heldForSeconds = arguments[++i].getIntValue();
+        else if (arg == "--panel-change-after" && hasValue) panelChangeAfterSeconds = arguments[++i].getIntValue();
+        else if (! arg.startsWith ("-")) files.add (arg);
         else
         {
             printUsage();
@@ -218,7 +225,7 @@ int main (int argc, char* argv[])
     };
 
     MidiService::setCurrent (&service);
-    const int result = runApplication (1, argv);
+    const int result = runApplication (1, argv, files);
     MidiService::setCurrent (nullptr);
 
     // What the program left behind, for whoever watches the console (and the tests).

@@ -20,7 +20,7 @@ packages_of() {
                       libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev \
                       xvfb xauth openbox x11-utils imagemagick ;;
         test)    echo libgtest-dev libgmock-dev libbenchmark-dev xdotool wmctrl ;;
-        package) echo dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh ;;
+        package) echo dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db bash-completion zsh ;;
         vm)      echo qemu-system-x86 busybox-static ;;
         windows) echo g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
                       wine wine64 googletest dpkg-dev nsis ;;

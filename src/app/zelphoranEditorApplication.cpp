@@ -77,6 +77,10 @@ void zelphoranEditorApplication::initialise (const juce::String&)
     mWatcher = std::make_unique<ConnectionWatcher> (static_cast<ConnectionWatcher::Owner&> (*this));
 
     showFirmwareFile();
+    // Once the start-up search and read are over (the busy scope's end).
+    if (! startupFiles.isEmpty())
+        mSettingsFileToOpen = juce::File (startupFiles[startupFiles.size() - 1]);
+
     connectHardware();
     if (! mConnected)
         return;
@@ -115,13 +119,23 @@ const juce::String zelphoranEditorApplication::getApplicationVersion() { return 
 // is one for the whole machine.
 bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return true; }
 
-void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
+void zelphoranEditorApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
     if (QuitRequest::isPending())
         return;
 
     if (mMainWindow != nullptr)
         mMainWindow->toFront (true);
+
+    // A launch with files (a .syx opened from the desktop) hands them over, one a line,
+    // each a full path: the last one is loaded here, and that launch was no mistake.
+    auto files = juce::StringArray::fromLines (commandLine);
+    files.removeEmptyStrings();
+    if (! files.isEmpty())
+    {
+        openSettingsFile (juce::File::getCurrentWorkingDirectory().getChildFile (files[files.size() - 1]));
+        return;
+    }
 
     const BusyScope busy (*this);
     DesktopServices::current().showMessageBox (MessageIcon::info, "Multiple instance",
@@ -150,8 +164,12 @@ zelphoranEditorApplication::BusyScope::BusyScope (zelphoranEditorApplication& a)
 
 zelphoranEditorApplication::BusyScope::~BusyScope()
 {
-    if (--app.mBusyDepth == 0 && QuitRequest::isPending())
+    if (--app.mBusyDepth != 0)
+        return;
+    if (QuitRequest::isPending())
         app.finishQuit();
+    else
+        app.loadWaitingSettingsFileSoon();
 }
 
 void zelphoranEditorApplication::finishQuit()
@@ -384,8 +402,10 @@ void zelphoranEditorApplication::showFirmwareFile()
 
 bool zelphoranEditorApplication::mayCloseWindow()
 {
-    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once.
-    if (! HWUpdater::mUpdater.IsUpdating() || QuitRequest::isPending())
+    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once,
+    // from the restart message on (the instrument restarting, found in its loader, or
+    // taking the firmware): stopped then, it is left waiting in its loader.
+    if (! (HWUpdater::isPastTheRestart() || HWUpdater::mUpdater.IsUpdating()) || QuitRequest::isPending())
         return true;
 
     return DesktopServices::current().askWithButtons (
@@ -425,6 +445,45 @@ void zelphoranEditorApplication::runFirmwareUpdate (UpdateStart start, const juc
 
     // The panel shows what the instrument holds, not what it showed before the update.
     updateInterface();
+}
+
+void zelphoranEditorApplication::openSettingsFile (const juce::File& file)
+{
+    mSettingsFileToOpen = file;
+    loadWaitingSettingsFileSoon();
+}
+
+void zelphoranEditorApplication::loadWaitingSettingsFileSoon()
+{
+    // From the message loop itself, not from inside the wait of the step that ends.
+    if (mSettingsFileToOpen != juce::File() && mBusyDepth == 0 && ! QuitRequest::isPending())
+        juce::MessageManager::callAsync ([safe = juce::WeakReference<zelphoranEditorApplication> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->loadWaitingSettingsFile();
+                                         });
+}
+
+void zelphoranEditorApplication::loadWaitingSettingsFile()
+{
+    // A step began meanwhile: its end asks again.
+    if (mSettingsFileToOpen == juce::File() || mBusyDepth > 0 || QuitRequest::isPending())
+        return;
+
+    // A box or chooser of another window (the MIDI monitor's) is open: after it.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        juce::Timer::callAfterDelay (250, [safe = juce::WeakReference<zelphoranEditorApplication> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->loadWaitingSettingsFile();
+                                     });
+        return;
+    }
+
+    const auto file = std::exchange (mSettingsFileToOpen, juce::File());
+    const BusyScope busy (*this);
+    mPanel->loadFromDesktop (file);
 }
 
 void zelphoranEditorApplication::showMidiMonitor()

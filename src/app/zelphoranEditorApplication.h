@@ -73,6 +73,16 @@ public:
     void runFirmwareUpdate (UpdateStart start = UpdateStart::button, const juce::String& loaderPort = {});
     /** Ctrl+M or the "MIDI Monitor" button: the monitor's window, in front. */
     void showMidiMonitor();
+    /** A settings file from outside: the editor's command line, a later launch's (a
+        .syx opened from the desktop). Loaded as "Load settings..." loads one (checked
+        whole, sent, read back), once no step runs and no box is open: after the
+        start-up search and read, or the step or box of the moment. A later file
+        replaces one still waiting. */
+    void openSettingsFile (const juce::File& file);
+
+    /** The settings files the editor was started with, the last of which is opened
+        once initialise has run; set by runApplication. */
+    static inline juce::StringArray startupFiles;
 
     /** True for firmware that the start-up check offers to update: every 0.x.x.x and
         every 1.0.0.x. */
@@ -160,6 +170,9 @@ private:
 
     /** Quits now: called when nothing is running any more. */
     void finishQuit();
+    /** Loads the settings file that waits, from the message loop, once nothing runs. */
+    void loadWaitingSettingsFileSoon();
+    void loadWaitingSettingsFile();
 
     // The steps running on the message thread (start-up, an action, a box), nested.
     // A quit request waits until the last has returned: JUCE's modal loops stop
@@ -177,6 +190,9 @@ private:
     bool mAskForInstrument = false;   // CONNECT: ask which instrument even if one was chosen before
     int mDisconnectedBoxDepth = 0;
 
+    // A settings file from outside, waiting for the step or box of the moment to end.
+    juce::File mSettingsFileToOpen;
+
     // The settings on the panel, with the values shown and the undo history.
     std::unique_ptr<PanelSettings> mPanel;
     std::unique_ptr<ConnectionWatcher> mWatcher;
@@ -187,5 +203,6 @@ private:
     // The look of the message boxes and progress windows: lives longer than any of them.
     std::unique_ptr<PanelLookAndFeel> mLookAndFeel;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (zelphoranEditorApplication)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (zelphoranEditorApplication)
 };

@@ -49,6 +49,12 @@ void HWUpdater::closePorts()
     mInput.reset();
 }
 
+bool HWUpdater::isPastTheRestart() noexcept
+{
+    using Stage = Outcome::Stage;
+    return mFront != nullptr && (mStage == Stage::restarting || mStage == Stage::inLoader || mStage == Stage::uploading);
+}
+
 bool HWUpdater::prepareHardware()
 {
     if (mFront == nullptr)

@@ -107,6 +107,10 @@ public:
     /** The same update with another front; boxes go through DesktopServices. */
     static Outcome runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target = nullptr);
 
+    /** True while an update runs past the restart message: stopped now, the
+        instrument would be left waiting in its firmware loader. */
+    static bool isPastTheRestart() noexcept;
+
     /** Brings the instrument into its firmware loader and leaves its ports open in
         mInput and mOutput; false, with both closed, if it cannot be found there. */
     static bool prepareHardware();

@@ -16,4 +16,10 @@ namespace ProcessInfo
         program found on PATH would look for its firmware file in whatever folder the
         person stands in.) */
     juce::File programFile();
+
+    /** What follows the program's name on its command line, one argument each, as the
+        person gave them: argv on POSIX (UTF-8); on Windows the wide command line, since
+        argv there holds only the letters of the ANSI code page (a file in a folder
+        "Synthés" of a user named "Zoë" would not be found). */
+    juce::StringArray arguments (int argc, char* argv[]);
 }

@@ -19,3 +19,11 @@ juce::File ProcessInfo::programFile()
         return juce::File (juce::String::fromUTF8 (path, (int) length));
     return juce::File::getSpecialLocation (juce::File::currentApplicationFile);
 }
+
+juce::StringArray ProcessInfo::arguments (int argc, char* argv[])
+{
+    juce::StringArray result;
+    for (int i = 1; i < argc; ++i)
+        result.add (juce::String::fromUTF8 (argv[i]));
+    return result;
+}

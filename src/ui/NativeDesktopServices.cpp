@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NativeDesktopServices.h"
 
+#include "BoxOwner.h"
 #include "NativeBoxes.h"
 #include "PanelAlertWindow.h"
 
@@ -37,6 +38,7 @@ juce::File NativeDesktopServices::chooseFileToOpen (const juce::String& title, c
                                                     const juce::String& patterns)
 {
     juce::FileChooser chooser (title, startFolder, patterns);
+    const BoxOwner::ChooserScope tied;
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
@@ -44,6 +46,7 @@ juce::File NativeDesktopServices::chooseFileToSave (const juce::String& title, c
                                                     const juce::String& patterns)
 {
     juce::FileChooser chooser (title, suggested, patterns);
+    const BoxOwner::ChooserScope tied;
     return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
 }
 

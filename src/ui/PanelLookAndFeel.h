@@ -29,6 +29,8 @@ public:
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height,
                           double progress, const juce::String& textToShow) override;
 
+    /** JUCE's, without a task bar button: a box belongs to the main window (BoxOwner). */
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowHasDropShadow; }
     int getAlertWindowButtonHeight() override { return 32; }
     juce::Font getAlertWindowTitleFont() override { return { 17.0f, juce::Font::bold }; }
     juce::Font getAlertWindowMessageFont() override { return { 15.0f }; }

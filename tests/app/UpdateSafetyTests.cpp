@@ -13,15 +13,7 @@
 
 namespace
 {
-/** Frames of the firmware loader's commands (reboot, start, end, data) that reached a Zelphoran. */
-int loaderFrames (const SimulatedZelphoran& zelphoran)
-{
-    int n = 0;
-    for (auto& m : zelphoran.getReceived())
-        if (m.isSysEx() && m.getRawDataSize() > 8 && m.getRawData()[1] == 0x00 && m.getRawData()[8] <= 0x03)
-            ++n;
-    return n;
-}
+using FirmwareTest::loaderFrames;
 
 class UpdateSafety : public AppFixture
 {

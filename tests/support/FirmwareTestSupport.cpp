@@ -36,6 +36,15 @@ void writeFirmwareFile (const juce::File& file, const juce::MemoryBlock& payload
                                                            + "\n");
 }
 
+int loaderFrames (const SimulatedZelphoran& zelphoran)
+{
+    int n = 0;
+    for (auto& m : zelphoran.getReceived())
+        if (m.isSysEx() && m.getRawDataSize() > 8 && m.getRawData()[1] == 0x00 && m.getRawData()[8] <= 0x03)
+            ++n;
+    return n;
+}
+
 juce::MidiMessage ackFrame (int counter, juce::uint8 status)
 {
     unsigned char frame[SysexBuilder::maxFrameLength] = { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01,

@@ -44,15 +44,7 @@ protected:
 
     ~CliTool() override { backups.getFile().deleteRecursively(); }
 
-    /** Frames of the firmware loader's commands (reboot, start, end, data) that reached a Zelphoran. */
-    static int loaderFrames (const SimulatedZelphoran& zelphoran)
-    {
-        int n = 0;
-        for (auto& m : zelphoran.getReceived())
-            if (m.isSysEx() && m.getRawDataSize() > 8 && m.getRawData()[1] == 0x00 && m.getRawData()[8] <= 0x03)
-                ++n;
-        return n;
-    }
+    static int loaderFrames (const SimulatedZelphoran& zelphoran) { return FirmwareTest::loaderFrames (zelphoran); }
 
     int run (const juce::String& commandLine)
     {
