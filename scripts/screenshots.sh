@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Makes the pictures of the user guide (docs/images/*.png) from the real demo editor
-# on a virtual display of its own, driven with xdotool as a person drives it, so that
-# a change of the panel, a box or a window is one run away from the pictures:
+# on a virtual display of its own (2560x1440, so that the MIDI Monitor opens beside the
+# main window), driven with xdotool as a person drives it, so that a change of the
+# panel, a box or a window is one run away from the pictures:
 #
 #   scripts/screenshots.sh          every picture
 #   scripts/screenshots.sh NAME...  only those (their names without .png; --list names them)
 #
-# Each picture is the window itself (import -window), or the main window's frame with
-# the box in front of it where the guide shows both; each is kept under 200 KB (a
+# Each picture is the window itself (import -window), or the main window with the box
+# in front of it where the guide shows both; each is kept under 200 KB (a
 # picture above that is stored in 256 colours, and one still above fails the run).
 # The demo runs with a home and state folders of its own: nothing of the user's is
 # read or changed. Every process started here is ended on every path.
@@ -20,7 +21,7 @@ source scripts/took.sh
 all_pictures=(editor-configuration editor-firmware midi-monitor choose-instrument
               update-offer update-question update-restart update-upload quit-anyway
               update-complete loader-offer damaged-firmware
-              no-instrument-found port-in-use)
+              no-instrument-found editor-not-connected port-in-use)
 if [ "${1:-}" = "--list" ]; then printf '%s\n' "${all_pictures[@]}"; exit 0; fi
 for name in "$@"; do
     printf '%s\n' "${all_pictures[@]}" | grep -qx -- "$name" \
@@ -69,6 +70,8 @@ trap end_all EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
+# Room for the MIDI Monitor beside the main window.
+VIRTUAL_DISPLAY_SIZE="${VIRTUAL_DISPLAY_SIZE:-2560x1440x24}"
 start_virtual_display
 echo "Virtual display $DISPLAY with a window manager."
 
@@ -326,12 +329,15 @@ if want damaged-firmware; then
     end_demo
 fi
 
-if want no-instrument-found; then
+# Nothing found: the retry box, then the panel as it stands while not connected.
+if want no-instrument-found editor-not-connected; then
     start_demo unplugged --unplugged
     box="$(window_titled "No instrument found" 90)" || fail "no retry box"
     shoot "$box" no-instrument-found
     answer "$box" Escape
     box="$(window_titled "No instrument found" 10)" && answer "$box" Return
+    wait_gone "No instrument found"
+    shoot "$main_window" editor-not-connected
     end_demo
 fi
 
