@@ -1,0 +1,535 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a program costs while it waits: the demo editor in each state a person leaves
+// it in, and the tool's `monitor`, each measured for some seconds once it has settled,
+// every thread by name with its CPU time and how often it woke (the kernel's count of
+// the times it gave the CPU up to wait, in /proc/PID/task/*/status and schedstat).
+//
+//   bench_idle [--bin FOLDER] [--seconds S] [--settle S] [--only STATE,...]
+//              [--wine] [--soak SECONDS]
+//
+// --bin        the programs to measure (default: the folder of this program)
+// --wine       the Windows programs of FOLDER (ZelphoranDemo.exe, zelphoran.exe)
+//              under Wine (scripts/wine-run.sh); Wine's own threads are counted apart
+// --soak       instead of the states: the connected demo for SECONDS, its instrument
+//              sending Active Sensing a hundred times as often as a real one (a second
+//              of it stands for 100 s of the real instrument's); resident memory,
+//              threads and open descriptors at the start and the end
+//
+// The threads that stand for the outside world are counted apart: the simulated
+// instrument ("sim Zelphoran") and the virtual MIDI service's delivery thread, which
+// stands for the system's MIDI driver ("virtual MIDI in"). The rest are the program's
+// own; the goal is at most 20 wakes a second and 0.05 % of a core for all of them
+// together. Runs on a display of its own (Xvfb with openbox).
+
+#include "DesktopTestSupport.h"
+#include "PrivateDisplay.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <tuple>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+struct Options
+{
+    juce::File bin;
+    int seconds = 10;
+    int settleSeconds = 3;
+    juce::StringArray only;
+    bool wine = false;
+    int soakSeconds = 0;
+};
+
+//==============================================================================
+/** One thread as /proc tells it. */
+struct Task
+{
+    juce::String name;
+    juce::int64 cpuNs = 0;
+    juce::int64 waits = 0;
+};
+
+juce::String readProc (const juce::String& path)
+{
+    // /proc files report no size: read them as a stream.
+    juce::FileInputStream in { juce::File (path) };
+    return in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+}
+
+std::map<int, Task> tasksOf (int pid)
+{
+    std::map<int, Task> tasks;
+    const juce::File folder ("/proc/" + juce::String (pid) + "/task");
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+    {
+        const auto dir = entry.getFile().getFullPathName();
+        const int tid = entry.getFile().getFileName().getIntValue();
+        Task t;
+        t.name = readProc (dir + "/comm").trim();
+        t.cpuNs = readProc (dir + "/schedstat").upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
+        t.waits = readProc (dir + "/status").fromFirstOccurrenceOf ("voluntary_ctxt_switches:", false, false)
+                      .getLargeIntValue();
+        if (tid == pid)
+            t.name = "main (message) thread";
+        tasks[tid] = t;
+    }
+    return tasks;
+}
+
+/** Which group a thread belongs to: the outside world's stand-ins, Wine, or the program. */
+juce::String groupOf (const juce::String& name, bool wineOwn)
+{
+    if (name == "sim Zelphoran")
+        return "instrument";
+    if (name == "virtual MIDI in")
+        return "MIDI driver";
+    if (wineOwn)
+        return "Wine";
+    return "program";
+}
+
+struct Row
+{
+    juce::String name;
+    juce::String group;
+    int threads = 0;
+    double wakesPerSecond = 0;
+    double cpuPercent = 0;
+};
+
+struct Measurement
+{
+    juce::String state;
+    std::vector<Row> rows;
+    bool ok = false;
+    juce::String problem;
+};
+
+Measurement measure (const juce::String& state, int pid, int seconds, const std::set<int>& wineThreads)
+{
+    Measurement m;
+    m.state = state;
+    const auto before = tasksOf (pid);
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::Thread::sleep (seconds * 1000);
+    const auto after = tasksOf (pid);
+    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    if (after.empty())
+    {
+        m.problem = "the process ended";
+        return m;
+    }
+
+    std::map<juce::String, Row> byName;
+    for (auto& [tid, t] : after)
+    {
+        const auto it = before.find (tid);
+        const auto cpu = t.cpuNs - (it != before.end() ? it->second.cpuNs : 0);
+        const auto waits = t.waits - (it != before.end() ? it->second.waits : 0);
+        const bool wine = wineThreads.count (tid) > 0;
+        const auto key = (wine ? "wine " : "") + t.name;
+        auto& row = byName[key];
+        row.name = wine ? (t.name + " (Wine's)") : t.name;
+        row.group = groupOf (t.name, wine);
+        row.threads += 1;
+        row.wakesPerSecond += (double) waits / elapsed;
+        row.cpuPercent += (double) cpu / 1e9 / elapsed * 100.0;
+    }
+    for (auto& [key, row] : byName)
+        m.rows.push_back (row);
+    std::sort (m.rows.begin(), m.rows.end(), [] (const Row& a, const Row& b)
+               {
+                   if (a.group != b.group)
+                       return a.group > b.group;   // the program first
+                   return a.wakesPerSecond > b.wakesPerSecond;
+               });
+    m.ok = true;
+    return m;
+}
+
+void print (const Measurement& m)
+{
+    std::printf ("\n## %s\n", m.state.toRawUTF8());
+    if (! m.ok)
+    {
+        std::printf ("not measured: %s\n", m.problem.toRawUTF8());
+        return;
+    }
+    std::printf ("| thread | group | threads | wakes/s | CPU %% of a core |\n|---|---|---|---|---|\n");
+    std::map<juce::String, Row> totals;
+    for (auto& r : m.rows)
+    {
+        std::printf ("| %s | %s | %d | %.1f | %.3f |\n", r.name.toRawUTF8(), r.group.toRawUTF8(), r.threads,
+                     r.wakesPerSecond, r.cpuPercent);
+        auto& t = totals[r.group];
+        t.threads += r.threads;
+        t.wakesPerSecond += r.wakesPerSecond;
+        t.cpuPercent += r.cpuPercent;
+    }
+    for (auto& [group, t] : totals)
+        std::printf ("| **all of the %s's** | | %d | **%.1f** | **%.3f** |\n", group.toRawUTF8(), t.threads,
+                     t.wakesPerSecond, t.cpuPercent);
+    const auto& own = totals["program"];
+    std::printf ("goal (the program's own threads at most 20 wakes/s and 0.05 %%): %s\n",
+                 own.wakesPerSecond <= 20.0 && own.cpuPercent <= 0.05 ? "met" : "NOT met");
+    std::fflush (stdout);
+}
+
+//==============================================================================
+/** A program started for one state, its output in a log file; ended on every path. */
+class Program final
+{
+public:
+    Program (const Options& o, const juce::String& program, const juce::StringArray& arguments, const juce::String& logName)
+        : options (o), log (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (logName))
+    {
+        log.deleteFile();
+        juce::StringArray command { "sh", "-c", "log=\"$1\"; shift; exec \"$@\" > \"$log\" 2>&1", "sh",
+                                    log.getFullPathName() };
+        if (options.wine)
+            command.add (juce::File (ZELPHORAN_SOURCE_DIR).getChildFile ("scripts/wine-run.sh").getFullPathName());
+        command.add (options.bin.getChildFile (program + (options.wine ? ".exe" : "")).getFullPathName());
+        command.addArray (arguments);
+        started = process.start (command, 0);
+        programName = program;
+    }
+
+    ~Program()
+    {
+        if (const int id = pid(); id > 0)
+        {
+            ::kill (id, SIGTERM);
+            DesktopTest::waitUntil ([id] { return ::kill (id, 0) != 0 || isZombie (id); }, 5000);
+            ::kill (id, SIGKILL);
+        }
+        if (process.isRunning())
+            process.kill();
+        process.waitForProcessToFinish (5000);
+    }
+
+    bool waitForLine (const juce::String& text, int timeoutMs = 30000) const
+    {
+        return DesktopTest::waitUntil ([&] { return log.loadFileAsString().contains (text); }, timeoutMs);
+    }
+
+    /** The Linux process of the program: the shell's exec keeps the shell's id; under
+        Wine it is the wine process that runs the .exe, found by its name. */
+    int pid()
+    {
+        if (linuxPid > 0 || ! started)
+            return linuxPid;
+        if (! options.wine)
+            return linuxPid = (int) processIdOfChild();
+
+        const auto exe = programName + ".exe";
+        DesktopTest::waitUntil ([&]
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+            {
+                const int id = entry.getFile().getFileName().getIntValue();
+                if (id <= 0)
+                    continue;
+                const auto cmdline = readProc ("/proc/" + juce::String (id) + "/cmdline").replaceCharacter (0, ' ');
+                const auto environ = readProc ("/proc/" + juce::String (id) + "/environ");
+                if (cmdline.contains (exe) && ! cmdline.startsWith ("sh ") && ! cmdline.contains ("wine-run.sh")
+                    && environ.contains (juce::String ("WINEPREFIX=") + winePrefix()))
+                {
+                    linuxPid = id;
+                    return true;
+                }
+            }
+            return false;
+        }, 30000);
+        return linuxPid;
+    }
+
+    static juce::String winePrefix()
+    {
+        return juce::File (ZELPHORAN_SOURCE_DIR).getChildFile ("build/windows/wine").getFullPathName();
+    }
+
+    bool running() { return pid() > 0 && ::kill (pid(), 0) == 0 && ! isZombie (pid()); }
+
+    juce::String output() const { return log.loadFileAsString(); }
+
+private:
+    static bool isZombie (int id)
+    {
+        return readProc ("/proc/" + juce::String (id) + "/stat").fromFirstOccurrenceOf (") ", false, false).startsWith ("Z");
+    }
+
+    juce::int64 processIdOfChild()
+    {
+        // The shell execs the program: its process id is the one the demo prints on its
+        // first line; the tool prints none, so the shell's child is looked up by parent.
+        juce::int64 found = 0;
+        DesktopTest::waitUntil ([&]
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+            {
+                const int id = entry.getFile().getFileName().getIntValue();
+                if (id <= 0)
+                    continue;
+                const auto stat = readProc ("/proc/" + juce::String (id) + "/stat");
+                const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (") ", false, false), " ", "");
+                const auto comm = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+                if (fields.size() > 1 && fields[1].getIntValue() == getpid() && programName.startsWith (comm))
+                {
+                    found = id;
+                    return true;
+                }
+            }
+            return false;
+        }, 15000);
+        return found;
+    }
+
+    const Options& options;
+    juce::File log;
+    juce::ChildProcess process;
+    juce::String programName;
+    bool started = false;
+    int linuxPid = 0;
+};
+
+/** The threads of a Wine process before the program's own code runs: Wine's. Read
+    as soon as the process is there; the program's threads come after its first line. */
+std::set<int> earlyThreads (Program& p)
+{
+    std::set<int> early;
+    if (const int id = p.pid(); id > 0)
+        for (auto& [tid, t] : tasksOf (id))
+            if (tid != id)
+                early.insert (tid);
+    return early;
+}
+
+//==============================================================================
+struct State
+{
+    juce::String key;
+    juce::String title;
+    juce::String program;
+    juce::StringArray arguments;
+    /** Brings the program into the state; false with a reason when it could not. */
+    std::function<bool (Program&, juce::String& problem)> reach;
+};
+
+juce::String findWindow (Program&, const juce::String& title, int timeoutMs)
+{
+    // The display is this benchmark's own: every window on it is the program's.
+    return DesktopTest::findWindow (title, timeoutMs);
+}
+
+const char* const readyLine = "Zelphoran demo: ready, connected and the nine settings shown";
+const char* const mainTitle = "Zelphoran Connection";
+
+std::vector<State> states()
+{
+    return {
+        { "connected", "connected, nothing happening", "ZelphoranDemo", {},
+          [] (Program& p, juce::String& problem)
+          {
+              if (! p.waitForLine (readyLine))
+                  return (problem = "no ready line"), false;
+              return true;
+          } },
+        { "retry", "not connected, the retry box open (--unplugged)", "ZelphoranDemo", { "--unplugged" },
+          [] (Program& p, juce::String& problem)
+          {
+              if (findWindow (p, "No instrument found", 30000).isEmpty())
+                  return (problem = "no retry box"), false;
+              return true;
+          } },
+        { "unplugged", "the \"Connection\" box open after an unplug (--unplug-after 2)", "ZelphoranDemo",
+          { "--unplug-after", "2" },
+          [] (Program& p, juce::String& problem)
+          {
+              if (! p.waitForLine (readyLine))
+                  return (problem = "no ready line"), false;
+              if (findWindow (p, "Connection", 30000).isEmpty())
+                  return (problem = "no \"Connection\" box"), false;
+              return true;
+          } },
+        { "monitor", "the MIDI Monitor open and idle", "ZelphoranDemo", {},
+          [] (Program& p, juce::String& problem)
+          {
+              if (! p.waitForLine (readyLine))
+                  return (problem = "no ready line"), false;
+              const auto main = findWindow (p, mainTitle, 10000);
+              DesktopTest::run ({ "xdotool", "windowactivate", "--sync", main });
+              DesktopTest::run ({ "xdotool", "key", "--window", main, "ctrl+m" });
+              if (findWindow (p, "MIDI Monitor", 10000).isEmpty())
+                  return (problem = "no MIDI Monitor window"), false;
+              return true;
+          } },
+        { "minimized", "minimized", "ZelphoranDemo", {},
+          [] (Program& p, juce::String& problem)
+          {
+              if (! p.waitForLine (readyLine))
+                  return (problem = "no ready line"), false;
+              const auto main = findWindow (p, mainTitle, 10000);
+              DesktopTest::run ({ "xdotool", "windowminimize", "--sync", main });
+              return true;
+          } },
+        { "tool-monitor", "`zelphoran --demo monitor` idle", "zelphoran", { "--demo", "monitor" },
+          [] (Program& p, juce::String& problem)
+          {
+              if (! p.waitForLine ("Listening to"))
+                  return (problem = "no \"Listening to\" line"), false;
+              return true;
+          } },
+    };
+}
+
+//==============================================================================
+juce::int64 residentKb (int pid)
+{
+    return readProc ("/proc/" + juce::String (pid) + "/status").fromFirstOccurrenceOf ("VmRSS:", false, false)
+        .getLargeIntValue();
+}
+
+int countOf (const juce::String& folder)
+{
+    return juce::File (folder).getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*");
+}
+
+int soak (const Options& options)
+{
+    // A hundred times the real instrument's Active Sensing: a message every millisecond.
+    Program p (options, "ZelphoranDemo", { "--active-sensing-every", "1" }, "bench-idle-soak.log");
+    if (! p.waitForLine (readyLine))
+    {
+        std::printf ("soak: the demo never showed its settings\n%s\n", p.output().toRawUTF8());
+        return 1;
+    }
+    juce::Thread::sleep (options.settleSeconds * 1000);
+    const int pid = p.pid();
+    auto look = [&] (const char* when)
+    {
+        const auto rss = residentKb (pid);
+        const auto threads = (int) tasksOf (pid).size();
+        const auto fds = countOf ("/proc/" + juce::String (pid) + "/fd");
+        std::printf ("| %s | %lld | %d | %d |\n", when, (long long) rss, threads, fds);
+        std::fflush (stdout);
+        return std::make_tuple (rss, threads, fds);
+    };
+    std::printf ("soak: %d s of the connected demo with Active Sensing every millisecond (%.1f h of a real "
+                 "instrument's 100 ms)\n\n| when | resident kB | threads | open descriptors |\n|---|---|---|---|\n",
+                 options.soakSeconds, options.soakSeconds * 100.0 / 3600.0);
+    const auto [rss0, threads0, fds0] = look ("start");
+    const int step = juce::jmax (1, options.soakSeconds / 6);
+    for (int t = step; t < options.soakSeconds; t += step)
+    {
+        juce::Thread::sleep (step * 1000);
+        look ((juce::String (t) + " s").toRawUTF8());
+    }
+    juce::Thread::sleep ((options.soakSeconds - (options.soakSeconds - 1) / step * step) * 1000);
+    const auto [rss1, threads1, fds1] = look ("end");
+    if (! p.running())
+    {
+        std::printf ("soak: the demo ended\n");
+        return 1;
+    }
+    const bool flat = rss1 - rss0 <= 1024 && threads1 <= threads0 && fds1 <= fds0;
+    std::printf ("growth: %lld kB resident, %d threads, %d descriptors: %s\n", (long long) (rss1 - rss0),
+                 threads1 - threads0, fds1 - fds0, flat ? "flat (goal met)" : "NOT flat");
+    return flat ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    Options options;
+    options.bin = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String arg (argv[i]);
+        const bool more = i + 1 < argc;
+        if (arg == "--bin" && more)
+            options.bin = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--seconds" && more)
+            options.seconds = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--settle" && more)
+            options.settleSeconds = juce::jmax (0, juce::String (argv[++i]).getIntValue());
+        else if (arg == "--only" && more)
+            options.only = juce::StringArray::fromTokens (argv[++i], ",", "");
+        else if (arg == "--wine")
+            options.wine = true;
+        else if (arg == "--soak" && more)
+            options.soakSeconds = juce::jmax (1, juce::String (argv[++i]).getIntValue());
+        else
+        {
+            std::printf ("usage: bench_idle [--bin FOLDER] [--seconds S] [--settle S] [--only STATE,...] [--wine] "
+                         "[--soak SECONDS]\nstates: connected retry unplugged monitor minimized tool-monitor\n");
+            return arg == "--help" ? 0 : 2;
+        }
+    }
+
+    if (! PrivateDisplay::use())
+    {
+        std::printf ("bench_idle: no Xvfb to run on\n");
+        return 1;
+    }
+
+    // A home of its own: no single-instance lock, state or remembered choice of anyone else's.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("bench-idle-" + juce::String ((int) getpid()));
+    for (auto sub : { "runtime", "state", "config", "data" })
+        home.getChildFile (sub).createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_RUNTIME_DIR", home.getChildFile ("runtime").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_STATE_HOME", home.getChildFile ("state").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile ("config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_HOME", home.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+    if (options.wine)
+    {
+        // Wine's prefix is the build's, made by its tests; its HOME is not ours.
+        setenv ("WINEPREFIX", Program::winePrefix().toRawUTF8(), 1);
+    }
+
+    int status = 0;
+    if (options.soakSeconds > 0)
+        status = soak (options);
+    else
+    {
+        std::printf ("bench_idle: %s%s, %d s a state after %d s to settle\n",
+                     options.bin.getFullPathName().toRawUTF8(), options.wine ? " (under Wine)" : "", options.seconds,
+                     options.settleSeconds);
+        for (auto& state : states())
+        {
+            if (! options.only.isEmpty() && ! options.only.contains (state.key))
+                continue;
+            Program p (options, state.program, state.arguments, "bench-idle-" + state.key + ".log");
+            std::set<int> wine;
+            if (options.wine)
+                wine = earlyThreads (p);
+            Measurement m;
+            juce::String problem;
+            if (! state.reach (p, problem))
+            {
+                m.state = state.title;
+                m.problem = problem + "; its output:\n" + p.output().trimEnd();
+            }
+            else
+            {
+                juce::Thread::sleep (options.settleSeconds * 1000);
+                m = measure (state.title, p.pid(), options.seconds, wine);
+            }
+            print (m);
+            if (! m.ok)
+                status = 1;
+        }
+    }
+
+    home.deleteRecursively();
+    return status;
+}
