@@ -25,3 +25,6 @@ void WindowEventPump::timerCallback()
         if (auto* peer = juce::ComponentPeer::getPeer (i))
             peer->performAnyPendingRepaintsNow();
 }
+
+void WindowEventPump::handleAsyncUpdate() {}
+void WindowEventPump::release() {}
