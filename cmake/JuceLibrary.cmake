@@ -39,36 +39,55 @@ endif()
 
 get_target_property(_juce_modules_dir juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
-# On Linux the widgets are compiled from a copy of JUCE's module with one change, in
-# juce_linux_Windowing.cpp: a window's vertical-blank timer, which JUCE 7.0.5 runs at the
-# screen's refresh rate (100 Hz where the screen tells none) for as long as the window
-# exists, runs only while something waits to be drawn. Without it an editor that waits
-# wakes a few hundred times a second. Each replaced text must be found, or the
-# configuration stops: a JUCE that differs gets a look, not a silent miss.
+# On Linux and Windows the widgets are compiled from a copy of JUCE's module with one
+# change in its windowing file, so that a window that waits wakes for nothing:
+#   Linux (juce_linux_Windowing.cpp): JUCE 7.0.5 runs each window's vertical-blank
+#     timer at the screen's rate (100 Hz where the screen tells none) for the window's
+#     whole life; here it runs only while something waits to be drawn.
+#   Windows (juce_win32_Windowing.cpp): JUCE 7.0.5 draws a window's repaints when a
+#     thread of its own sees DXGI's vertical blank (60 wakes a second, and a thread
+#     that looks every millisecond where DXGI knows no screen: Remote Desktop, virtual
+#     machines, Wine); here a repaint invalidates the window's area at once, as JUCE 6
+#     did, and Windows sends one WM_PAINT for all that is invalid, when the queue is
+#     idle. No window listens to DXGI's vertical blank (no VBlankAttachment is used).
+# Each replaced text must be found, or the configuration stops: a JUCE that differs
+# gets a look, not a silent miss.
 set(_gui_basics_dir ${_juce_modules_dir}/juce_gui_basics)
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(WIN32)
+    set(_windowing_file juce_win32_Windowing.cpp)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(_windowing_file juce_linux_Windowing.cpp)
+endif()
+if(_windowing_file)
     set(_patched ${CMAKE_BINARY_DIR}/juce-patched)
-    file(COPY ${_juce_modules_dir}/juce_gui_basics DESTINATION ${_patched}
-         PATTERN juce_linux_Windowing.cpp EXCLUDE)
-    file(READ ${_juce_modules_dir}/juce_gui_basics/native/juce_linux_Windowing.cpp _windowing)
+    file(COPY ${_juce_modules_dir}/juce_gui_basics DESTINATION ${_patched} PATTERN ${_windowing_file} EXCLUDE)
+    file(READ ${_juce_modules_dir}/juce_gui_basics/native/${_windowing_file} _windowing)
     # The texts hold semicolons, which a CMake list would split: one call a change.
     function(_zelphoran_juce_change _from _to)
         string(FIND "${_windowing}" "${_from}" _at)
         if(_at EQUAL -1)
-            message(FATAL_ERROR "JUCE's juce_linux_Windowing.cpp is not the one cmake/JuceLibrary.cmake changes: look again")
+            message(FATAL_ERROR "JUCE's ${_windowing_file} is not the one cmake/JuceLibrary.cmake changes: look again")
         endif()
         string(REPLACE "${_from}" "${_to}" _changed "${_windowing}")
         set(_windowing "${_changed}" PARENT_SCOPE)
     endfunction()
-    _zelphoran_juce_change(
-        "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n"
-        "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n            peer.wakeVBlankTimer();   // Zelphoran: drawn at the next vertical blank\n        }\n\n        bool isIdle() const\n        {\n            return regionsNeedingRepaint.isEmpty()\n                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n        }\n")
-    _zelphoran_juce_change(
-        "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n    }\n"
-        "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n\n        // Zelphoran: nothing waits to be drawn, so nothing to wake for until a repaint.\n        if (vBlankListeners.isEmpty() && repainter != nullptr && repainter->isIdle())\n            vBlankManager.stopTimer();\n    }\n\n    void wakeVBlankTimer()\n    {\n        if (! vBlankManager.isTimerRunning())\n            updateVBlankTimer();\n    }\n")
-    file(WRITE ${_patched}/juce_linux_Windowing.cpp.new "${_windowing}")
-    configure_file(${_patched}/juce_linux_Windowing.cpp.new
-                   ${_patched}/juce_gui_basics/native/juce_linux_Windowing.cpp COPYONLY)
+    if(WIN32)
+        _zelphoran_juce_change(
+            "        deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer());\n    }\n"
+            "        deferredRepaints.add ((area.toDouble() * getPlatformScaleFactor()).getSmallestIntegerContainer());\n        dispatchDeferredRepaints();   // Zelphoran: Windows gathers what is invalid into one WM_PAINT\n    }\n")
+        _zelphoran_juce_change(
+            "            VBlankDispatcher::getInstance()->updateDisplay (*this, currentMonitor);\n"
+            "            VBlankDispatcher::getInstance()->updateDisplay (*this, nullptr);   // Zelphoran: no vertical-blank thread\n")
+    else()
+        _zelphoran_juce_change(
+            "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n"
+            "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n            peer.wakeVBlankTimer();   // Zelphoran: drawn at the next vertical blank\n        }\n\n        bool isIdle() const\n        {\n            return regionsNeedingRepaint.isEmpty()\n                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n        }\n")
+        _zelphoran_juce_change(
+            "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n    }\n"
+            "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n\n        // Zelphoran: nothing waits to be drawn, so nothing to wake for until a repaint.\n        if (vBlankListeners.isEmpty() && repainter != nullptr && repainter->isIdle())\n            vBlankManager.stopTimer();\n    }\n\n    void wakeVBlankTimer()\n    {\n        if (! vBlankManager.isTimerRunning())\n            updateVBlankTimer();\n    }\n")
+    endif()
+    file(WRITE ${_patched}/${_windowing_file}.new "${_windowing}")
+    configure_file(${_patched}/${_windowing_file}.new ${_patched}/juce_gui_basics/native/${_windowing_file} COPYONLY)
     set(_gui_basics_dir ${_patched}/juce_gui_basics)
 endif()
 
