@@ -22,7 +22,11 @@ public:
     bool take() { return changed.exchange (false); }
 
 private:
-    void midiDeviceListChanged() override { changed = true; }
+    void midiDeviceListChanged() override
+    {
+        changed = true;
+        QuitRequest::wakeWaiters();   // the main thread looks now, not at its next time
+    }
 
     std::atomic<bool> changed { false };
 };

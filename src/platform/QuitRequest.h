@@ -32,6 +32,7 @@ namespace QuitRequest
         request writes to on POSIX, an event on Windows). */
     bool waitFor (int timeoutMs);
 
-    /** What setPending (true) calls to end the waits: the family's own. */
+    /** Ends the waits now: setPending (true) calls it, and so may news that a waiter
+        must look at (it finds no request and goes on). Safe in a signal handler. */
     void wakeWaiters() noexcept;
 }
