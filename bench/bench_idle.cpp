@@ -184,12 +184,18 @@ void print (const Measurement& m)
 }
 
 //==============================================================================
+/** This run's own folder: its home, and the programs' logs. */
+juce::File logFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench-idle-" + juce::String ((int) getpid()));
+}
+
 /** A program started for one state, its output in a log file; ended on every path. */
 class Program final
 {
 public:
     Program (const Options& o, const juce::String& program, const juce::StringArray& arguments, const juce::String& logName)
-        : options (o), log (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (logName))
+        : options (o), log (logFolder().getChildFile (logName))
     {
         log.deleteFile();
         juce::StringArray command { "sh", "-c", "log=\"$1\"; shift; exec \"$@\" > \"$log\" 2>&1", "sh",
@@ -367,6 +373,8 @@ std::vector<State> states()
               const auto main = findWindow (p, mainTitle, 10000);
               DesktopTest::run ({ "xdotool", "windowactivate", "--sync", main });
               DesktopTest::run ({ "xdotool", "key", "--window", main, "ctrl+m" });
+              // Xvfb repeats a key that xdotool leaves down 25 times a second: up, as a hand lets go.
+              DesktopTest::run ({ "xdotool", "keyup", "ctrl", "m" });
               if (findWindow (p, "MIDI Monitor", 10000).isEmpty())
                   return (problem = "no MIDI Monitor window"), false;
               return true;
@@ -481,8 +489,7 @@ int main (int argc, char* argv[])
     }
 
     // A home of its own: no single-instance lock, state or remembered choice of anyone else's.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getChildFile ("bench-idle-" + juce::String ((int) getpid()));
+    const auto home = logFolder();
     for (auto sub : { "runtime", "state", "config", "data" })
         home.getChildFile (sub).createDirectory();
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);

@@ -39,6 +39,27 @@ endif()
 
 get_target_property(_juce_modules_dir juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
+# The message loop's timers are compiled from a copy of juce_events with one change in
+# juce_Timer.cpp: JUCE 7.0.5's timer thread wakes at least every 100 ms whatever its
+# timers are due (ten wakes a second in a program that waits); here it sleeps until
+# its first timer is due (a timer started or moved earlier wakes it, as in JUCE).
+set(_events_copy ${CMAKE_BINARY_DIR}/juce-patched)
+file(COPY ${_juce_modules_dir}/juce_events DESTINATION ${_events_copy} PATTERN juce_Timer.cpp EXCLUDE)
+file(READ ${_juce_modules_dir}/juce_events/timers/juce_Timer.cpp _timer)
+set(_timer_from "            wait (jlimit (1, 100, timeUntilFirstTimer));")
+string(FIND "${_timer}" "${_timer_from}" _at)
+if(_at EQUAL -1)
+    message(FATAL_ERROR "JUCE's juce_Timer.cpp is not the one cmake/JuceLibrary.cmake changes: look again")
+endif()
+string(REPLACE "${_timer_from}" "            wait (jmax (1, timeUntilFirstTimer));   // Zelphoran: until the first timer is due"
+       _timer "${_timer}")
+file(WRITE ${_events_copy}/juce_Timer.cpp.new "${_timer}")
+configure_file(${_events_copy}/juce_Timer.cpp.new ${_events_copy}/juce_events/timers/juce_Timer.cpp COPYONLY)
+get_target_property(_events_target juce::juce_events ALIASED_TARGET)
+get_target_property(_events_sources ${_events_target} INTERFACE_SOURCES)
+list(TRANSFORM _events_sources REPLACE "^${_juce_modules_dir}/juce_events/" "${_events_copy}/juce_events/")
+set_property(TARGET ${_events_target} PROPERTY INTERFACE_SOURCES ${_events_sources})
+
 # On Linux and Windows the widgets are compiled from a copy of JUCE's module with one
 # change in its windowing file, so that a window that waits wakes for nothing:
 #   Linux (juce_linux_Windowing.cpp): JUCE 7.0.5 runs each window's vertical-blank
@@ -81,7 +102,7 @@ if(_windowing_file)
     else()
         _zelphoran_juce_change(
             "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n        }\n"
-            "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n            peer.wakeVBlankTimer();   // Zelphoran: drawn at the next vertical blank\n        }\n\n        bool isIdle() const\n        {\n            return regionsNeedingRepaint.isEmpty()\n                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;\n        }\n")
+            "            regionsNeedingRepaint.add (area * peer.currentScaleFactor);\n            peer.wakeVBlankTimer();   // Zelphoran: drawn at the next vertical blank\n        }\n\n        // A shared-memory paint still on its way needs no tick: its completion event is\n        // taken by the event loop, and a repaint meanwhile keeps the timer going.\n        bool isIdle() const { return regionsNeedingRepaint.isEmpty(); }\n")
         _zelphoran_juce_change(
             "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n    }\n"
             "        if (repainter != nullptr)\n            repainter->dispatchDeferredRepaints();\n\n        // Zelphoran: nothing waits to be drawn, so nothing to wake for until a repaint.\n        if (vBlankListeners.isEmpty() && repainter != nullptr && repainter->isIdle())\n            vBlankManager.stopTimer();\n    }\n\n    void wakeVBlankTimer()\n    {\n        if (! vBlankManager.isTimerRunning())\n            updateVBlankTimer();\n    }\n")

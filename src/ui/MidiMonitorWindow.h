@@ -57,6 +57,9 @@ public:
 
     /** At most this often the list takes what was queued. */
     static constexpr int takeIntervalMs = 100;
+    /** While only Active Sensing comes, its counting line is brought up to date once a
+        second: ten repaints a second of one number cost more than all the rest. */
+    static constexpr int sensingTakeIntervalMs = 1000;
 
 private:
     class Header;
