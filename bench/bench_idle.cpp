@@ -91,7 +91,9 @@ juce::String groupOf (const juce::String& name, bool wineOwn)
         return "instrument";
     if (name == "virtual MIDI in")
         return "MIDI driver";
-    if (wineOwn)
+    // Wine's, and the graphics stack it loads (Mesa names its threads "llvmpipe-N" and
+    // "<program>:disk$N"); the program's own threads carry no names under Wine.
+    if (wineOwn || name.startsWithIgnoreCase ("wine") || name.startsWith ("llvmpipe") || name.contains (":disk$"))
         return "Wine";
     return "program";
 }
@@ -226,35 +228,14 @@ public:
         return DesktopTest::waitUntil ([&] { return log.loadFileAsString().contains (text); }, timeoutMs);
     }
 
-    /** The Linux process of the program: the shell's exec keeps the shell's id; under
-        Wine it is the wine process that runs the .exe, found by its name. */
+    /** The Linux process of the program: the shell execs the program (under Wine
+        wine-run.sh, then Wine, which becomes the Windows program), so it is this
+        benchmark's child, once its name is the program's. */
     int pid()
     {
         if (linuxPid > 0 || ! started)
             return linuxPid;
-        if (! options.wine)
-            return linuxPid = (int) processIdOfChild();
-
-        const auto exe = programName + ".exe";
-        DesktopTest::waitUntil ([&]
-        {
-            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
-            {
-                const int id = entry.getFile().getFileName().getIntValue();
-                if (id <= 0)
-                    continue;
-                const auto cmdline = readProc ("/proc/" + juce::String (id) + "/cmdline").replaceCharacter (0, ' ');
-                const auto environ = readProc ("/proc/" + juce::String (id) + "/environ");
-                if (cmdline.contains (exe) && ! cmdline.startsWith ("sh ") && ! cmdline.contains ("wine-run.sh")
-                    && environ.contains (juce::String ("WINEPREFIX=") + winePrefix()))
-                {
-                    linuxPid = id;
-                    return true;
-                }
-            }
-            return false;
-        }, 30000);
-        return linuxPid;
+        return linuxPid = (int) processIdOfChild();
     }
 
     static juce::String winePrefix()
@@ -287,7 +268,10 @@ private:
                 const auto stat = readProc ("/proc/" + juce::String (id) + "/stat");
                 const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (") ", false, false), " ", "");
                 const auto comm = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-                if (fields.size() > 1 && fields[1].getIntValue() == getpid() && programName.startsWith (comm))
+                // The name is cut at 15 characters: "ZelphoranDemo.e" under Wine.
+                const auto wanted = programName + (options.wine ? ".exe" : "");
+                if (fields.size() > 1 && fields[1].getIntValue() == getpid() && comm.length() >= juce::jmin (15, wanted.length())
+                    && wanted.startsWith (comm))
                 {
                     found = id;
                     return true;
@@ -306,11 +290,14 @@ private:
     int linuxPid = 0;
 };
 
-/** The threads of a Wine process before the program's own code runs: Wine's. Read
-    as soon as the process is there; the program's threads come after its first line. */
-std::set<int> earlyThreads (Program& p)
+/** The threads of a Wine process before the program's own code runs: Wine's (Wine
+    names none of them, nor the program's). Read when the demo prints its first line,
+    first in its main(); the tool's as soon as its process is there. */
+std::set<int> earlyThreads (Program& p, bool atFirstLine)
 {
     std::set<int> early;
+    if (atFirstLine)
+        p.waitForLine ("\n");
     if (const int id = p.pid(); id > 0)
         for (auto& [tid, t] : tasksOf (id))
             if (tid != id)
@@ -338,7 +325,7 @@ juce::String findWindow (Program&, const juce::String& title, int timeoutMs)
 const char* const readyLine = "Zelphoran demo: ready, connected and the nine settings shown";
 const char* const mainTitle = "Zelphoran Connection";
 
-std::vector<State> states()
+std::vector<State> states (bool wine)
 {
     return {
         { "connected", "connected, nothing happening", "ZelphoranDemo", {},
@@ -355,8 +342,9 @@ std::vector<State> states()
                   return (problem = "no retry box"), false;
               return true;
           } },
-        { "unplugged", "the \"Connection\" box open after an unplug (--unplug-after 2)", "ZelphoranDemo",
-          { "--unplug-after", "2" },
+        // Under Wine the editor takes some seconds more to show its settings.
+        { "unplugged", "the \"Connection\" box open after an unplug (--unplug-after " + juce::String (wine ? 10 : 2) + ")",
+          "ZelphoranDemo", { "--unplug-after", wine ? "10" : "2" },
           [] (Program& p, juce::String& problem)
           {
               if (! p.waitForLine (readyLine))
@@ -511,14 +499,14 @@ int main (int argc, char* argv[])
         std::printf ("bench_idle: %s%s, %d s a state after %d s to settle\n",
                      options.bin.getFullPathName().toRawUTF8(), options.wine ? " (under Wine)" : "", options.seconds,
                      options.settleSeconds);
-        for (auto& state : states())
+        for (auto& state : states (options.wine))
         {
             if (! options.only.isEmpty() && ! options.only.contains (state.key))
                 continue;
             Program p (options, state.program, state.arguments, "bench-idle-" + state.key + ".log");
             std::set<int> wine;
             if (options.wine)
-                wine = earlyThreads (p);
+                wine = earlyThreads (p, state.program == "ZelphoranDemo");
             Measurement m;
             juce::String problem;
             if (! state.reach (p, problem))

@@ -16,9 +16,10 @@
     function"): the events it may have queued are handed to JUCE once that call is
     over, and nothing wakes while the program makes no X call.
 
-    Windows: JUCE draws a window's repaints at the screen's next refresh, as DXGI
-    reports it; where DXGI knows no screen (Remote Desktop, a virtual machine, Wine)
-    nothing is drawn again after the first time. A timer draws what waits.
+    Windows: nothing waits. JUCE 7.0.5 draws a window's repaints at the screen's next
+    refresh, as DXGI reports it, which never comes where DXGI knows no screen (Remote
+    Desktop, a virtual machine, Wine); the build compiles JUCE's windowing with a
+    repaint that invalidates the window at once (cmake/JuceLibrary.cmake).
 */
 class WindowEventPump final : private juce::Timer,
                               private juce::AsyncUpdater
