@@ -10,6 +10,11 @@
 // --bin        the programs to measure (default: the folder of this program)
 // --wine       the Windows programs of FOLDER (ZelphoranDemo.exe, zelphoran.exe)
 //              under Wine (scripts/wine-run.sh); Wine's own threads are counted apart
+// --timings    instead of the states: the editor's timings that the waits must keep,
+//              in this process (the application object on the demo's desk): the
+//              keep-alive (the last Active Sensing to the lamp out), an unplugged
+//              port to the lamp out, the reconnection (the instrument back to the nine
+//              settings shown), and the re-read (F5)
 // --soak       instead of the states: the connected demo for SECONDS, its instrument
 //              sending Active Sensing a hundred times as often as a real one (a second
 //              of it stands for 100 s of the real instrument's); resident memory,
@@ -22,7 +27,13 @@
 // together. Runs on a display of its own (Xvfb with openbox).
 
 #include "DesktopTestSupport.h"
+#include "HeadlessApplication.h"
 #include "PrivateDisplay.h"
+#include "ScriptedDesktopServices.h"
+#include "app/zelphoranEditorApplication.h"
+#include "midi/MidiService.h"
+#include "platform/Clock.h"
+#include "sim/SimulatedDesk.h"
 
 #include <juce_core/juce_core.h>
 
@@ -46,6 +57,7 @@ struct Options
     juce::StringArray only;
     bool wine = false;
     int soakSeconds = 0;
+    bool timings = false;
 };
 
 //==============================================================================
@@ -440,6 +452,93 @@ int soak (const Options& options)
                  threads1 - threads0, fds1 - fds0, flat ? "flat (goal met)" : "NOT flat");
     return flat ? 0 : 1;
 }
+//==============================================================================
+/** Handles messages until condition holds, looking every millisecond; false after 10 s. */
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 10000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return true;
+}
+
+juce::String spread (std::vector<double> ms)
+{
+    if (ms.empty())
+        return "not measured";
+    std::sort (ms.begin(), ms.end());
+    return juce::String (ms.front(), 0) + " / " + juce::String (ms[ms.size() / 2], 0) + " / " + juce::String (ms.back(), 0);
+}
+
+int timings()
+{
+    HeadlessApplication::markStandalone();
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    SimulatedDesk::Options deskOptions;
+    deskOptions.answerDelayMs = 2;   // as the demo's USB link
+    SimulatedDesk desk (deskOptions);
+    auto& instrument = *desk.getInstrument();
+    ScriptedDesktopServices desktop;
+    MidiService::setCurrent (&desk.getService());
+
+    int shown = 0;
+    zelphoranEditorApplication::settingsShownHandler = [&shown] { ++shown; };
+    auto app = std::make_unique<zelphoranEditorApplication>();
+    app->quitHandler = [] {};
+    app->initialise ({});
+
+    std::vector<double> keepAlive, unplugged, reconnection, reread;
+    bool ok = app->mConnected;
+    for (int run = 0; run < 5 && ok; ++run)
+    {
+        // Switched off, its port stays: only the silence tells.
+        ok = pumpUntil ([&] { return app->mActiveSenseHeard.load(); });
+        instrument.switchOff();
+        ok = ok && pumpUntil ([&] { return ! app->mConnected; });
+        keepAlive.push_back ((double) (Clock::getMillisecondCounter() - app->mLastActiveSense.load()));
+
+        // Switched on again: its Active Sensing on the known port brings the search.
+        auto start = juce::Time::getMillisecondCounterHiRes();
+        const int before = shown;
+        instrument.powerCycle();
+        ok = ok && pumpUntil ([&] { return app->mConnected && shown > before; });
+        reconnection.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+
+        // Unplugged: its port leaves the lists.
+        start = juce::Time::getMillisecondCounterHiRes();
+        instrument.unplug();
+        ok = ok && pumpUntil ([&] { return ! app->mConnected; });
+        unplugged.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+        instrument.plugInAgain();
+        ok = ok && pumpUntil ([&] { return app->mConnected && shown > before + 1; });
+
+        start = juce::Time::getMillisecondCounterHiRes();
+        app->readAgain();
+        reread.push_back (juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
+    std::printf ("timings of the editor on the demo's desk (answers 2 ms late), ms: least / median / most of %d\n\n"
+                 "| timing | ms |\n|---|---|\n"
+                 "| keep-alive: the last Active Sensing to the lamp out (limit 300) | %s |\n"
+                 "| an unplugged port to the lamp out | %s |\n"
+                 "| reconnection: switched on again to the nine settings shown | %s |\n"
+                 "| re-read (F5): the nine settings read again | %s |\n",
+                 (int) keepAlive.size(), spread (keepAlive).toRawUTF8(), spread (unplugged).toRawUTF8(),
+                 spread (reconnection).toRawUTF8(), spread (reread).toRawUTF8());
+    if (! ok)
+        std::printf ("a step did not happen within 10 s (boxes: %s)\n", desktop.titles().joinIntoString (", ").toRawUTF8());
+
+    app->shutdown();
+    app.reset();
+    zelphoranEditorApplication::settingsShownHandler = nullptr;
+    MidiService::setCurrent (nullptr);
+    return ok ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -460,12 +559,14 @@ int main (int argc, char* argv[])
             options.only = juce::StringArray::fromTokens (argv[++i], ",", "");
         else if (arg == "--wine")
             options.wine = true;
+        else if (arg == "--timings")
+            options.timings = true;
         else if (arg == "--soak" && more)
             options.soakSeconds = juce::jmax (1, juce::String (argv[++i]).getIntValue());
         else
         {
             std::printf ("usage: bench_idle [--bin FOLDER] [--seconds S] [--settle S] [--only STATE,...] [--wine] "
-                         "[--soak SECONDS]\nstates: connected retry unplugged monitor minimized tool-monitor\n");
+                         "[--soak SECONDS] [--timings]\nstates: connected retry unplugged monitor minimized tool-monitor\n");
             return arg == "--help" ? 0 : 2;
         }
     }
@@ -492,7 +593,9 @@ int main (int argc, char* argv[])
     }
 
     int status = 0;
-    if (options.soakSeconds > 0)
+    if (options.timings)
+        status = timings();
+    else if (options.soakSeconds > 0)
         status = soak (options);
     else
     {

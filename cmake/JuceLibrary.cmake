@@ -39,26 +39,42 @@ endif()
 
 get_target_property(_juce_modules_dir juce::juce_core INTERFACE_JUCE_MODULE_PATH)
 
-# The message loop's timers are compiled from a copy of juce_events with one change in
-# juce_Timer.cpp: JUCE 7.0.5's timer thread wakes at least every 100 ms whatever its
-# timers are due (ten wakes a second in a program that waits); here it sleeps until
-# its first timer is due (a timer started or moved earlier wakes it, as in JUCE).
-set(_events_copy ${CMAKE_BINARY_DIR}/juce-patched)
-file(COPY ${_juce_modules_dir}/juce_events DESTINATION ${_events_copy} PATTERN juce_Timer.cpp EXCLUDE)
-file(READ ${_juce_modules_dir}/juce_events/timers/juce_Timer.cpp _timer)
-set(_timer_from "            wait (jlimit (1, 100, timeUntilFirstTimer));")
-string(FIND "${_timer}" "${_timer_from}" _at)
-if(_at EQUAL -1)
-    message(FATAL_ERROR "JUCE's juce_Timer.cpp is not the one cmake/JuceLibrary.cmake changes: look again")
+# A module of juce_base compiled from a copy with one text of one of its files replaced
+# (the text must be found, or the configuration stops: a JUCE that differs gets a look,
+# not a silent miss). The module's target then lists the copy's sources.
+function(zelphoran_changed_juce_module module file from to)
+    set(_copy ${CMAKE_BINARY_DIR}/juce-patched)
+    get_filename_component(_name ${file} NAME)
+    file(COPY ${_juce_modules_dir}/${module} DESTINATION ${_copy} PATTERN ${_name} EXCLUDE)
+    file(READ ${_juce_modules_dir}/${module}/${file} _text)
+    string(FIND "${_text}" "${from}" _at)
+    if(_at EQUAL -1)
+        message(FATAL_ERROR "JUCE's ${module}/${file} is not the one cmake/JuceLibrary.cmake changes: look again")
+    endif()
+    string(REPLACE "${from}" "${to}" _text "${_text}")
+    file(WRITE ${_copy}/${_name}.new "${_text}")
+    configure_file(${_copy}/${_name}.new ${_copy}/${module}/${file} COPYONLY)
+    get_target_property(_target juce::${module} ALIASED_TARGET)
+    get_target_property(_sources ${_target} INTERFACE_SOURCES)
+    list(TRANSFORM _sources REPLACE "^${_juce_modules_dir}/${module}/" "${_copy}/${module}/")
+    set_property(TARGET ${_target} PROPERTY INTERFACE_SOURCES ${_sources})
+endfunction()
+
+# The message loop's timers: JUCE 7.0.5's timer thread wakes at least every 100 ms
+# whatever its timers are due (ten wakes a second in a program that waits); here it
+# sleeps until its first timer is due (a timer started or moved earlier wakes it, as
+# in JUCE).
+zelphoran_changed_juce_module(juce_events timers/juce_Timer.cpp
+    "            wait (jlimit (1, 100, timeUntilFirstTimer));"
+    "            wait (jmax (1, timeUntilFirstTimer));   // Zelphoran: until the first timer is due")
+
+# Windows: JUCE names its threads only for Visual C++'s debugger; here each thread
+# also gets the name that Windows (and Wine, whose Linux threads then carry it) shows.
+if(WIN32)
+    zelphoran_changed_juce_module(juce_core native/juce_win32_Threads.cpp
+        "void JUCE_CALLTYPE Thread::setCurrentThreadName ([[maybe_unused]] const String& name)\n{\n"
+        "void JUCE_CALLTYPE Thread::setCurrentThreadName ([[maybe_unused]] const String& name)\n{\n    // Zelphoran: Windows 10's thread description, looked up: older systems have none.\n    using SetDescription = HRESULT (WINAPI*) (HANDLE, PCWSTR);\n    if (auto* kernel = GetModuleHandleW (L\"kernelbase.dll\"))\n        if (auto setDescription = reinterpret_cast<SetDescription> (reinterpret_cast<void*> (GetProcAddress (kernel, \"SetThreadDescription\"))))\n            setDescription (GetCurrentThread(), name.toWideCharPointer());\n\n")
 endif()
-string(REPLACE "${_timer_from}" "            wait (jmax (1, timeUntilFirstTimer));   // Zelphoran: until the first timer is due"
-       _timer "${_timer}")
-file(WRITE ${_events_copy}/juce_Timer.cpp.new "${_timer}")
-configure_file(${_events_copy}/juce_Timer.cpp.new ${_events_copy}/juce_events/timers/juce_Timer.cpp COPYONLY)
-get_target_property(_events_target juce::juce_events ALIASED_TARGET)
-get_target_property(_events_sources ${_events_target} INTERFACE_SOURCES)
-list(TRANSFORM _events_sources REPLACE "^${_juce_modules_dir}/juce_events/" "${_events_copy}/juce_events/")
-set_property(TARGET ${_events_target} PROPERTY INTERFACE_SOURCES ${_events_sources})
 
 # On Linux and Windows the widgets are compiled from a copy of JUCE's module with one
 # change in its windowing file, so that a window that waits wakes for nothing:

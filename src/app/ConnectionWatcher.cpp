@@ -7,8 +7,10 @@
 namespace
 {
 // While no Active Sensing has come on the connection, how often the keep-alive's
-// thread looks whether one has: where none ever comes (Wine's driver) it costs one
-// wake a second.
+// thread looks whether one has: often in the first seconds (an instrument sends one
+// within a tenth of a second), then once a second, where none ever comes (Wine's driver).
+constexpr int notHeardFirstLookMs = 50;
+constexpr juce::uint32 notHeardFirstMs = 3000;
 constexpr int notHeardLookMs = 1000;
 // How long a search waits for a first answer: a Zelphoran answers within milliseconds,
 // the rest of the wait only costs the search's own thread.
@@ -76,12 +78,13 @@ public:
 
     void run() override
     {
+        const auto started = juce::Time::getMillisecondCounter();
         while (! threadShouldExit())
         {
             auto& owner = watcher.owner;
             if (! owner.isActiveSenseHeard())
             {
-                wait (notHeardLookMs);
+                wait (juce::Time::getMillisecondCounter() - started < notHeardFirstMs ? notHeardFirstLookMs : notHeardLookMs);
                 continue;
             }
 
