@@ -9,7 +9,8 @@
 //
 // --bin        the programs to measure (default: the folder of this program)
 // --wine       the Windows programs of FOLDER (ZelphoranDemo.exe, zelphoran.exe)
-//              under Wine (scripts/wine-run.sh); Wine's own threads are counted apart
+//              under Wine (scripts/wine-run.sh); Wine's own threads are counted apart:
+//              the program's are those that carry a name of their own
 // --timings    instead of the states: the editor's timings that the waits must keep,
 //              in this process (the application object on the demo's desk): the
 //              keep-alive (the last Active Sensing to the lamp out), an unplugged
@@ -42,7 +43,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <set>
 #include <tuple>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +74,20 @@ juce::String readProc (const juce::String& path)
     // /proc files report no size: read them as a stream.
     juce::FileInputStream in { juce::File (path) };
     return in.openedOk() ? in.readEntireStreamAsString() : juce::String();
+}
+
+/** The program a process runs, as its command line names it (up to the first NUL). */
+juce::String firstArgument (int pid)
+{
+    juce::MemoryBlock bytes;
+    juce::FileInputStream in { juce::File ("/proc/" + juce::String (pid) + "/cmdline") };
+    if (in.openedOk())
+        in.readIntoMemoryBlock (bytes);
+    const auto* data = static_cast<const char*> (bytes.getData());
+    size_t length = 0;
+    while (length < bytes.getSize() && data[length] != 0)
+        ++length;
+    return juce::String::fromUTF8 (data, (int) length);
 }
 
 std::map<int, Task> tasksOf (int pid)
@@ -127,7 +141,7 @@ struct Measurement
     juce::String problem;
 };
 
-Measurement measure (const juce::String& state, int pid, int seconds, const std::set<int>& wineThreads)
+Measurement measure (const juce::String& state, int pid, int seconds, bool wine)
 {
     Measurement m;
     m.state = state;
@@ -142,17 +156,30 @@ Measurement measure (const juce::String& state, int pid, int seconds, const std:
         return m;
     }
 
+    // Under Wine the program's threads are those that named themselves (JUCE names each
+    // of its threads; the build passes the names on to Windows, and Wine to Linux); a
+    // thread that Wine starts carries the process's name, or the name of the thread
+    // that started it (Linux passes it on), which for the program's main thread is
+    // JUCE's "JUCE Message Thread".
+    const auto mainName = readProc ("/proc/" + juce::String (pid) + "/task/" + juce::String (pid) + "/comm").trim();
+    const auto processName = readProc ("/proc/" + juce::String (pid) + "/comm").trim();
+    auto isWines = [&] (int tid, const juce::String& name)
+    {
+        return wine && tid != pid && (name == mainName || name == processName || name.startsWith ("ZelphoranDemo.")
+                                      || name.startsWith ("zelphoran.exe"));
+    };
+
     std::map<juce::String, Row> byName;
     for (auto& [tid, t] : after)
     {
         const auto it = before.find (tid);
         const auto cpu = t.cpuNs - (it != before.end() ? it->second.cpuNs : 0);
         const auto waits = t.waits - (it != before.end() ? it->second.waits : 0);
-        const bool wine = wineThreads.count (tid) > 0;
-        const auto key = (wine ? "wine " : "") + t.name;
+        const bool winesOwn = isWines (tid, t.name);
+        const auto key = (winesOwn ? "wine " : "") + t.name;
         auto& row = byName[key];
-        row.name = wine ? (t.name + " (Wine's)") : t.name;
-        row.group = groupOf (t.name, wine);
+        row.name = winesOwn ? (t.name + " (Wine's)") : t.name;
+        row.group = groupOf (t.name, winesOwn);
         row.threads += 1;
         row.wakesPerSecond += (double) waits / elapsed;
         row.cpuPercent += (double) cpu / 1e9 / elapsed * 100.0;
@@ -279,11 +306,12 @@ private:
                     continue;
                 const auto stat = readProc ("/proc/" + juce::String (id) + "/stat");
                 const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (") ", false, false), " ", "");
-                const auto comm = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
-                // The name is cut at 15 characters: "ZelphoranDemo.e" under Wine.
+                // By the program its command line names (under Wine, the .exe's path): the
+                // thread names change, and JUCE's message thread is the process's first.
+                const auto command = firstArgument (id);
+                const auto file = command.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
                 const auto wanted = programName + (options.wine ? ".exe" : "");
-                if (fields.size() > 1 && fields[1].getIntValue() == getpid() && comm.length() >= juce::jmin (15, wanted.length())
-                    && wanted.startsWith (comm))
+                if (fields.size() > 1 && fields[1].getIntValue() == getpid() && file.equalsIgnoreCase (wanted))
                 {
                     found = id;
                     return true;
@@ -301,21 +329,6 @@ private:
     bool started = false;
     int linuxPid = 0;
 };
-
-/** The threads of a Wine process before the program's own code runs: Wine's (Wine
-    names none of them, nor the program's). Read when the demo prints its first line,
-    first in its main(); the tool's as soon as its process is there. */
-std::set<int> earlyThreads (Program& p, bool atFirstLine)
-{
-    std::set<int> early;
-    if (atFirstLine)
-        p.waitForLine ("\n");
-    if (const int id = p.pid(); id > 0)
-        for (auto& [tid, t] : tasksOf (id))
-            if (tid != id)
-                early.insert (tid);
-    return early;
-}
 
 //==============================================================================
 struct State
@@ -607,9 +620,6 @@ int main (int argc, char* argv[])
             if (! options.only.isEmpty() && ! options.only.contains (state.key))
                 continue;
             Program p (options, state.program, state.arguments, "bench-idle-" + state.key + ".log");
-            std::set<int> wine;
-            if (options.wine)
-                wine = earlyThreads (p, state.program == "ZelphoranDemo");
             Measurement m;
             juce::String problem;
             if (! state.reach (p, problem))
@@ -619,8 +629,13 @@ int main (int argc, char* argv[])
             }
             else
             {
+                // The pointer rests off the program's windows, as a person's does while
+                // they use another program: under Wine, a pointer over a window costs
+                // some 35 wakes a second of the main thread (its mouse tracking looks
+                // where the pointer is); on Linux X tells of a move.
+                DesktopTest::run ({ "xdotool", "mousemove", "1270", "1010" });
                 juce::Thread::sleep (options.settleSeconds * 1000);
-                m = measure (state.title, p.pid(), options.seconds, wine);
+                m = measure (state.title, p.pid(), options.seconds, options.wine);
             }
             print (m);
             if (! m.ok)
