@@ -211,6 +211,9 @@ void zelphoranEditorApplication::connectHardware()
         // let go): it closes the box, and the search runs again as if OK was pressed.
         mRetryBoxOpen = true;
         mRetryBoxDepth = mBusyDepth;
+        // Its first look while the box is open: a port held at the search is tried from then on.
+        if (mWatcher != nullptr)
+            mWatcher->lookSoon();
         const bool retry = DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
                                                                        why + held + "\nDo you want to retry ?");
         mRetryBoxOpen = false;
