@@ -12,6 +12,9 @@
 #                             POSIX quit signal reaches the editor's message thread
 #   ZELPHORAN_MODAL_WAIT      JuceQueue (Linux, Windows: JUCE's own wait for the next
 #                             message) or Mac: how a wait that handles messages sleeps
+#   ZELPHORAN_DEVICE_NEWS     Alsa (the sequencer announces ports that come and go) or
+#                             Polled (the lists compared a few times a second: WinMM and
+#                             JUCE 7.0.5's CoreMIDI tell nothing)
 if(WIN32)
     set(ZELPHORAN_SYSTEM_FAMILY Windows)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
@@ -41,6 +44,11 @@ else()
     else()
         set(ZELPHORAN_MIDI_FAMILY Juce)
     endif()
+endif()
+if(ZELPHORAN_MIDI_FAMILY STREQUAL "Alsa")
+    set(ZELPHORAN_DEVICE_NEWS Alsa)
+else()
+    set(ZELPHORAN_DEVICE_NEWS Polled)
 endif()
 
 # A Windows program's resources: the program's icon, its version information

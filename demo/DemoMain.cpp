@@ -42,7 +42,9 @@ void printUsage()
                  "                    port for the first S seconds, as Windows lets one program at a\n"
                  "                    time use a port\n"
                  "  --panel-change-after S  S seconds after the start, someone at the instrument turns its\n"
-                 "                    velocity response to the next position on its own panel\n");
+                 "                    velocity response to the next position on its own panel\n"
+                 "  --active-sensing-every MS  the instrument's Active Sensing every MS milliseconds\n"
+                 "                    (a real one: about 100), to run hours of it in minutes\n");
 }
 } // namespace
 
@@ -51,6 +53,7 @@ int main (int argc, char* argv[])
     bool outdated = false, loader = false, unplugged = false, slow = false;
     int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1, heldForSeconds = -1;
     int panelChangeAfterSeconds = -1;
+    int activeSensingMs = -1;
     bool secondInstrument = false;
     FirmwareVersion secondVersion (1, 1, 0, 0);
 
@@ -78,6 +81,7 @@ int main (int argc, char* argv[])
         }
         else if (arg == "--held-for" && hasValue) heldForSeconds = arguments[++i].getIntValue();
         else if (arg == "--panel-change-after" && hasValue) panelChangeAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--active-sensing-every" && hasValue) activeSensingMs = juce::jmax (1, arguments[++i].getIntValue());
         else if (! arg.startsWith ("-")) files.add (arg);
         else
         {
@@ -135,6 +139,8 @@ int main (int argc, char* argv[])
             instrument->setFirmwareVersion (1, 0, 0, 9);
         if (loader)
             instrument->startInLoader();
+        if (activeSensingMs > 0)
+            instrument->setActiveSensingPeriodMs (activeSensingMs);
 
         // Shown on the console, so that whoever watches the demo sees the instrument change.
         instrument->onSettingChanged = [] (SimulatedZelphoran::Setting setting, unsigned char value)

@@ -170,6 +170,9 @@ zelphoranEditorApplication::BusyScope::~BusyScope()
         app.finishQuit();
     else
         app.loadWaitingSettingsFileSoon();
+    // What the watcher could not act on while the step ran waits for it now.
+    if (app.mWatcher != nullptr && ! QuitRequest::isPending())
+        app.mWatcher->lookSoon();
 }
 
 void zelphoranEditorApplication::finishQuit()
@@ -229,8 +232,18 @@ void zelphoranEditorApplication::connectHardware()
         const juce::String held = inUse.isEmpty() ? juce::String()
                                                   : "\n" + inUse.substring (0, 1).toUpperCase() + inUse.substring (1) + ".\n";
 
-        if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
-                                                          why + held + "\nDo you want to retry ?"))
+        // While the box is open the watcher may find the instrument (plugged in, its port
+        // let go): it closes the box, and the search runs again as if OK was pressed.
+        mRetryBoxOpen = true;
+        mRetryBoxDepth = mBusyDepth;
+        // Its first look while the box is open: a port held at the search is tried from then on.
+        if (mWatcher != nullptr)
+            mWatcher->lookSoon();
+        const bool retry = DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
+                                                                       why + held + "\nDo you want to retry ?");
+        mRetryBoxOpen = false;
+        const bool foundMeanwhile = std::exchange (mRetryFound, false);
+        if (! retry && ! foundMeanwhile)
         {
             // Asked for anew: a quit request during the retry box shows nothing more.
             DesktopServices::current().showMessageBox (MessageIcon::warning, "No instrument found",
@@ -301,8 +314,10 @@ bool zelphoranEditorApplication::isFreeToAct()
 {
     if (QuitRequest::isPending())
         return false;
-    // Nothing runs, or only the "Connection" box: the instrument's return closes it.
-    return mBusyDepth == 0 || (mDisconnectedBoxOpen && mBusyDepth == mDisconnectedBoxDepth);
+    // Nothing runs, or only the "Connection" box or the retry box: the instrument's
+    // return closes them.
+    return mBusyDepth == 0 || (mDisconnectedBoxOpen && mBusyDepth == mDisconnectedBoxDepth)
+           || (mRetryBoxOpen && mBusyDepth == mRetryBoxDepth);
 }
 
 void zelphoranEditorApplication::instrumentLost()
@@ -344,6 +359,15 @@ void zelphoranEditorApplication::closeDisconnectedBox()
 
 bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSearch::Found>& found)
 {
+    if (mRetryBoxOpen)
+    {
+        // The retry box's own search takes it from here, as if OK was pressed.
+        mRetryFound = true;
+        mRetryBoxOpen = false;
+        DesktopServices::current().closeOpenBoxes();
+        return true;
+    }
+
     const BusyScope busy (*this);
 
     std::vector<const QuickSearch::Found*> running, loaders;

@@ -193,6 +193,12 @@ private:
     // A settings file from outside, waiting for the step or box of the moment to end.
     juce::File mSettingsFileToOpen;
 
+    // The retry box of a search is open (at this busy depth): an instrument that the
+    // watcher finds meanwhile closes it, and the search runs again (mRetryFound).
+    bool mRetryBoxOpen = false;
+    bool mRetryFound = false;
+    int mRetryBoxDepth = 0;
+
     // The settings on the panel, with the values shown and the undo history.
     std::unique_ptr<PanelSettings> mPanel;
     std::unique_ptr<ConnectionWatcher> mWatcher;

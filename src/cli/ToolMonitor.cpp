@@ -4,20 +4,52 @@
 #include "protocol/MessageDecoder.h"
 #include "protocol/WireFormat.h"
 
+#include <mutex>
+#include <utility>
+
 namespace ZelphoranTool
 {
+namespace
+{
+/** Tells when the device lists change (on the MIDI service's thread): the monitor then
+    looks whether its port is still there. */
+class DeviceListNews final : private MidiService::DeviceListListener
+{
+public:
+    DeviceListNews() { MidiService::current().addDeviceListListener (this); }
+    ~DeviceListNews() override { MidiService::current().removeDeviceListListener (this); }
+
+    bool take() { return changed.exchange (false); }
+
+private:
+    void midiDeviceListChanged() override
+    {
+        changed = true;
+        QuitRequest::wakeWaiters();   // the main thread looks now, not at its next time
+    }
+
+    std::atomic<bool> changed { false };
+};
+} // namespace
+
 int Tool::monitor (const juce::StringArray&)
 {
     Session session;
-    std::atomic<juce::uint32> lastActiveSense { 0 };
-    bool sensing = false;
+    // Active Sensing comes ten times a second: only its start and end are told. The
+    // start is told on the MIDI thread as it comes; its end by the main thread, which
+    // sleeps until the silence could have lasted long enough.
+    std::mutex sensingLock;
+    juce::uint32 lastActiveSense = 0;   // guarded by sensingLock
+    bool sensing = false;               // guarded by sensingLock
 
     session.onMessage = [&] (const juce::MidiMessage& m)
     {
-        // Active Sensing comes ten times a second: only its start and end are told.
         if (m.isActiveSense())
         {
+            const std::lock_guard<std::mutex> guard (sensingLock);
             lastActiveSense = juce::Time::getMillisecondCounter();
+            if (! std::exchange (sensing, true))
+                context.out ("active sensing (every 100 ms or so)\n");
             return;
         }
         context.out (MessageDecoder::describe (m, MessageDecoder::Direction::in) + "\n");
@@ -34,16 +66,32 @@ int Tool::monitor (const juce::StringArray&)
     context.out ("Listening to " + session.input->getName() + (session.found.inLoader ? " (in its firmware loader)" : "")
                  + "; Ctrl-C ends.\n");
 
+    // The system tells when a device comes or goes (ALSA's announcements on Linux): a
+    // port that leaves the lists ends the monitor at its next look.
+    DeviceListNews deviceLists;
+    const auto portName = session.input->getName();
+
     while (! QuitRequest::isPending())
     {
-        juce::Thread::sleep (50);
-        const auto last = lastActiveSense.load();
-        const bool now = last != 0 && juce::Time::getMillisecondCounter() - last < WireFormat::monitorSilenceMs;
-        if (now != sensing)
+        int sleepMs = (int) WireFormat::monitorSilenceMs;
         {
-            sensing = now;
-            context.out (now ? "active sensing (every 100 ms or so)\n" : "active sensing stopped\n");
+            const std::lock_guard<std::mutex> guard (sensingLock);
+            const auto since = juce::Time::getMillisecondCounter() - lastActiveSense;
+            if (sensing && since >= WireFormat::monitorSilenceMs)
+            {
+                sensing = false;
+                context.out ("active sensing stopped\n");
+            }
+            else if (sensing)
+                sleepMs = (int) (WireFormat::monitorSilenceMs - since);
         }
+
+        if (deviceLists.take() && ! MidiService::current().getInputDeviceNames().contains (portName))
+        {
+            return fail ("the Zelphoran's port " + portName.quoted() + " went away (unplugged or switched off)");
+        }
+
+        QuitRequest::waitFor (sleepMs);
     }
     return done;
 }

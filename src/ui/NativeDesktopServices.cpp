@@ -2,6 +2,7 @@
 #include "NativeDesktopServices.h"
 
 #include "BoxOwner.h"
+#include "ModalLoop.h"
 #include "NativeBoxes.h"
 #include "PanelAlertWindow.h"
 
@@ -57,7 +58,7 @@ int NativeDesktopServices::chooseFromList (const juce::String& title, const juce
     box.addComboBox ("choice", items);
     box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    if (box.runModalLoop() != 1)
+    if (ModalLoop::runModal (box) != 1)
         return -1;
     auto* combo = box.getComboBoxComponent ("choice");
     return combo != nullptr ? combo->getSelectedItemIndex() : -1;

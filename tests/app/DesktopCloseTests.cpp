@@ -75,6 +75,21 @@ TEST (DesktopClose, DuringTheRetryBox)
     closeAndExpectCleanExit (demo);
 }
 
+// Not a close, but the same box: a music program holds the instrument's port through
+// the start-up search; once it lets go, the open retry box closes by itself and the
+// editor connects and reads each setting once, as for an instrument plugged in.
+TEST (DesktopClose, ThePortLetGoOfWhileTheRetryBoxIsOpenClosesTheBoxAndConnects)
+{
+    DemoProcess demo ("held-port-let-go.log", { "--held-for", "3" });
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.findWindow ("No instrument found", 30000).isNotEmpty()) << demo.output();
+
+    ASSERT_TRUE (demo.waitForLine ("Zelphoran demo: ready, connected and the nine settings shown", 15000)) << demo.output();
+    EXPECT_TRUE (waitUntil ([&] { return demo.findWindow ("No instrument found", 0).isEmpty(); }, 5000));
+    EXPECT_EQ (linesStartingWith (demo.log, "Zelphoran: setting 05 read as"), 1) << demo.output();
+    EXPECT_EQ (linesStartingWith (demo.log, "Zelphoran: setting 13 read as"), 1) << demo.output();
+}
+
 TEST (DesktopClose, DuringTheFirmwareUploadLeavesTheInstrumentInItsLoader)
 {
     DemoProcess demo ("close-during-upload.log", { "--outdated" });

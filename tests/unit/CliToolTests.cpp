@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -231,6 +233,29 @@ TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
     EXPECT_EQ (run ("get"), 1);
     EXPECT_EQ (err, "zelphoran: no Zelphoran answered on the MIDI ports\n");
     EXPECT_TRUE (out.isEmpty());
+}
+
+TEST_F (CliTool, MonitorEndsWithStatusOneWhenTheInstrumentsPortLeavesTheDeviceList)
+{
+    std::atomic<int> status { -1 };
+    std::thread monitor ([&] { status = run ("monitor"); });
+    auto waitFor = [] (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000 && ! condition(); ++i)
+            juce::Thread::sleep (10);
+        return condition();
+    };
+    const bool listening = waitFor ([&] { const juce::ScopedLock sl (lock); return out.contains ("Listening to"); });
+    instrument->unplug();
+    const bool ended = waitFor ([&] { return status.load() != -1; });
+    if (! ended)
+        QuitRequest::setPending (true);   // ends it, whatever the outcome
+    monitor.join();
+
+    EXPECT_TRUE (listening);
+    EXPECT_TRUE (ended);
+    EXPECT_EQ (status.load(), 1);
+    EXPECT_EQ (err, "zelphoran: the Zelphoran's port \"Zelphoran MIDI 1\" went away (unplugged or switched off)\n");
 }
 
 TEST_F (CliTool, WithoutAMidiSystemEveryCommandSaysWhatIsMissingAndEndsWithStatusThree)
