@@ -22,7 +22,8 @@ HWUpdater::UpdateWindow::UpdateWindow()
 
 juce::String HWUpdater::UpdateWindow::statusText (double progress, int secondsLeft)
 {
-    const auto percent = juce::String (juce::jlimit (0, 100, (int) std::floor (progress * 100.0))) + " %";
+    // Rounded as the bar rounds the figure it shows.
+    const auto percent = juce::String (juce::jlimit (0, 100, juce::roundToInt (progress * 100.0))) + " %";
     return juce::String (downloadingText) + "\n" + percent
            + (secondsLeft >= 0 ? ", " + UploadTimeLeft::words (secondsLeft) : juce::String());
 }
