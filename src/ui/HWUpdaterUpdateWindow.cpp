@@ -6,7 +6,6 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 
-#include <cmath>
 
 namespace
 {
