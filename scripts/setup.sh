@@ -8,6 +8,7 @@
 #     vm        the throw-away virtual machine with Linux's own MIDI stack (scripts/alsa-vm.sh)
 #     windows   the Windows build and Wine (scripts/windows.sh)
 #     fuzz      clang and its fuzzing runtime (scripts/fuzz.sh)
+#     format    clang-format, for the formatting check (scripts/format-check.sh)
 # One line a step on the console; apt's own output goes to build/apt.log, which an
 # error names.
 set -euo pipefail
@@ -25,7 +26,8 @@ packages_of() {
         windows) echo g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
                       wine wine64 googletest dpkg-dev nsis ;;
         fuzz)    echo clang libclang-rt-dev ;;
-        *)       echo "scripts/setup.sh: no group '$1' (build, test, package, vm, windows, fuzz)" >&2; return 1 ;;
+        format)  echo clang-format git ;;
+        *)       echo "scripts/setup.sh: no group '$1' (build, test, package, vm, windows, fuzz, format)" >&2; return 1 ;;
     esac
 }
 
