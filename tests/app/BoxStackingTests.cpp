@@ -47,11 +47,12 @@ TEST (BoxStacking, ABoxStaysAboveTheMainWindowWhenThePanelIsClickedAndTheWindowA
     const auto box = demo.findWindow ("No instrument found", 30000);
     ASSERT_TRUE (box.isNotEmpty()) << demo.output();
 
-    // Tied to the main window before the window manager placed it, and no task bar
-    // button of its own.
+    // Once the window manager has placed it (the search finds it by its name a moment
+    // earlier, while the program is still making it): tied to the main window, and no
+    // task bar button of its own.
+    ASSERT_TRUE (waitUntil ([&] { return isAbove (box, main); }, 5000));
     EXPECT_TRUE (sameWindow (transientFor (box), main)) << windowProperty (box, "WM_TRANSIENT_FOR").toRawUTF8();
     EXPECT_TRUE (windowProperty (box, "_NET_WM_STATE").contains ("_NET_WM_STATE_SKIP_TASKBAR"));
-    ASSERT_TRUE (waitUntil ([&] { return isAbove (box, main); }, 5000));
 
     // A click on the panel behind it, then the main window activated as Alt+Tab does.
     clickInWindow (main, 453, 168);
