@@ -5,12 +5,21 @@ set(ZELPHORAN_FIRMWARE_KEY "QvTrmBoxLeNdaWkHuzPyGsFi" CACHE STRING
 set(ZELPHORAN_CIPHER_START "7" CACHE STRING "Cipher starting position in the firmware key")
 set(ZELPHORAN_FIRMWARE_FILE "Zelphoran_Firmware_Release_V1.0.2.1.zfw" CACHE STRING
     "Name of the firmware file the programs ship with and look for beside themselves")
+set(ZELPHORAN_FIRMWARE_SHA256 "" CACHE STRING
+    "SHA-256 of the firmware file the programs ship with (64 hex digits); empty: the demo file the build makes")
 set(ZELPHORAN_PRODUCT_URL "https://www.zelphoran.example/connection" CACHE STRING
     "Product web page opened by the firmware tab")
 
 string(LENGTH "${ZELPHORAN_FIRMWARE_KEY}" _keyLength)
 if(NOT ZELPHORAN_FIRMWARE_KEY MATCHES "^[A-Za-z]+$" OR NOT _keyLength EQUAL 24)
     message(FATAL_ERROR "ZELPHORAN_FIRMWARE_KEY must be 24 ASCII letters")
+endif()
+if(ZELPHORAN_FIRMWARE_SHA256 AND NOT ZELPHORAN_FIRMWARE_SHA256 MATCHES "^[0-9A-Fa-f]+$")
+    message(FATAL_ERROR "ZELPHORAN_FIRMWARE_SHA256 must be the 64 hex digits of a SHA-256")
+endif()
+string(LENGTH "${ZELPHORAN_FIRMWARE_SHA256}" _digestLength)
+if(ZELPHORAN_FIRMWARE_SHA256 AND NOT _digestLength EQUAL 64)
+    message(FATAL_ERROR "ZELPHORAN_FIRMWARE_SHA256 must be the 64 hex digits of a SHA-256")
 endif()
 if(NOT ZELPHORAN_CIPHER_START MATCHES "^[0-9]+$")
     message(FATAL_ERROR "ZELPHORAN_CIPHER_START must be a non-negative integer")

@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts in place (CMAKE_INSTALL_PREFIX and DESTDIR honoured):
 # the editor as zelphoran-connection and the tool as zelphoran, with the desktop's menu
-# entry, icons and AppStream metadata, the man pages, the tool's shell completion, and
+# entry (offered for .syx files, whose type it installs), icons and AppStream metadata, the man pages, the tool's shell completion, and
 # the copyright and changelog. Nothing of the tests, benchmarks, tools or demo.
 include(GNUInstallDirs)
 
@@ -27,6 +27,9 @@ endif()
 
 install(FILES ${_packaging}/${ZELPHORAN_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_packaging}/${ZELPHORAN_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The type of .syx files, which the desktop entry offers the editor for.
+install(FILES ${_packaging}/${ZELPHORAN_APP_ID}.mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME ${ZELPHORAN_APP_ID}.xml)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${_packaging}/zelphoran.1 ${_packaging}/zelphoran-connection.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

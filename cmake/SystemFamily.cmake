@@ -14,6 +14,9 @@
 #                             POSIX quit signal reaches the editor's message thread
 #   ZELPHORAN_MODAL_WAIT      JuceQueue (Linux, Windows: JUCE's own wait for the next
 #                             message) or Mac: how a wait that handles messages sleeps
+#   ZELPHORAN_DEVICE_NEWS     Alsa (the sequencer announces ports that come and go) or
+#                             Polled (the lists compared a few times a second: WinMM and
+#                             JUCE 7.0.5's CoreMIDI tell nothing)
 if(WIN32)
     set(ZELPHORAN_SYSTEM_FAMILY Windows)
     set(ZELPHORAN_FOLDERS_FAMILY Windows)
@@ -47,9 +50,16 @@ else()
         set(ZELPHORAN_MIDI_FAMILY Juce)
     endif()
 endif()
+if(ZELPHORAN_MIDI_FAMILY STREQUAL "Alsa")
+    set(ZELPHORAN_DEVICE_NEWS Alsa)
+else()
+    set(ZELPHORAN_DEVICE_NEWS Polled)
+endif()
 
-# A Windows program's resources: the program's icon and its version information
-# (product, version, description), from cmake/windows/program.rc.in.
+# A Windows program's resources: the program's icon, its version information
+# (product, version, description) and its application manifest (the common controls'
+# today's look, per-monitor DPI awareness, long paths, the supported systems), from
+# cmake/windows/program.rc.in and program.manifest.in.
 function(zelphoran_windows_resources target productName description)
     if(NOT WIN32)
         return()
@@ -58,9 +68,15 @@ function(zelphoran_windows_resources target productName description)
     set(ZELPHORAN_RC_DESCRIPTION "${description}")
     set(ZELPHORAN_RC_FILE "$<TARGET_FILE_NAME:${target}>")
     set(ZELPHORAN_RC_ICON "${PROJECT_SOURCE_DIR}/resources/icons/windows/${ZELPHORAN_APP_ID}.ico")
+    set(ZELPHORAN_RC_ASSEMBLY "${target}")
+    set(ZELPHORAN_RC_MANIFEST "${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest")
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.manifest.in ${ZELPHORAN_RC_MANIFEST} @ONLY)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/windows/program.rc.in
                    ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in @ONLY)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc
          INPUT ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc.in)
     target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    # The resource compiler reads the files the script names: a new manifest builds it again.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc PROPERTIES
+                                OBJECT_DEPENDS "${ZELPHORAN_RC_MANIFEST};${ZELPHORAN_RC_ICON}")
 endfunction()

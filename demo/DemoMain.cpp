@@ -8,6 +8,7 @@
 #include "app/zelphoranEditorApplication.h"
 #include "midi/MidiService.h"
 #include "platform/ProcessInfo.h"
+#include "protocol/FirmwareVersion.h"
 #include "protocol/SettingTable.h"
 #include "sim/SimulatedDesk.h"
 
@@ -23,7 +24,9 @@ const char* const readyLine = "Zelphoran demo: ready, connected and the nine set
 
 void printUsage()
 {
-    std::printf ("Usage: ZelphoranDemo [options]\n"
+    std::printf ("Usage: ZelphoranDemo [options] [FILE.syx]\n"
+                 "  FILE.syx          a settings file, loaded once the editor is connected, as\n"
+                 "                    \"Load settings...\" loads one (also handed to a running demo)\n"
                  "  --outdated        the instrument runs firmware 1.0.0.9 (the update is offered)\n"
                  "  --loader          the instrument waits in its firmware loader\n"
                  "  --unplugged       no instrument is plugged in\n"
@@ -33,12 +36,15 @@ void printUsage()
                  "                    S seconds after the start\n"
                  "  --power-cycle-after S  the instrument is switched off after S seconds and on again\n"
                  "                    2 seconds later, on the same port\n"
-                 "  --second-instrument  a second Zelphoran (firmware 1.1.0.0) on the desk\n"
+                 "  --second-instrument[=A.B.C.D]  a second Zelphoran on the desk, on port\n"
+                 "                    \"Zelphoran MIDI 2\", with that firmware (default 1.1.0.0)\n"
                  "  --held-for S      another program (a music program) holds the instrument's MIDI\n"
                  "                    port for the first S seconds, as Windows lets one program at a\n"
                  "                    time use a port\n"
                  "  --panel-change-after S  S seconds after the start, someone at the instrument turns its\n"
-                 "                    velocity response to the next position on its own panel\n");
+                 "                    velocity response to the next position on its own panel\n"
+                 "  --active-sensing-every MS  the instrument's Active Sensing every MS milliseconds\n"
+                 "                    (a real one: about 100), to run hours of it in minutes\n");
 }
 } // namespace
 
@@ -47,21 +53,36 @@ int main (int argc, char* argv[])
     bool outdated = false, loader = false, unplugged = false, slow = false;
     int unplugAfterSeconds = -1, replugAfterSeconds = -1, powerCycleAfterSeconds = -1, heldForSeconds = -1;
     int panelChangeAfterSeconds = -1;
+    int activeSensingMs = -1;
     bool secondInstrument = false;
+    FirmwareVersion secondVersion (1, 1, 0, 0);
 
-    for (int i = 1; i < argc; ++i)
+    // Wide on Windows: a file's path may hold any letter.
+    const auto arguments = ProcessInfo::arguments (argc, argv);
+    juce::StringArray files;
+    for (int i = 0; i < arguments.size(); ++i)
     {
-        const juce::String arg (argv[i]);
+        const auto& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
         if (arg == "--outdated")            outdated = true;
         else if (arg == "--loader")         loader = true;
         else if (arg == "--unplugged")      unplugged = true;
         else if (arg == "--slow")           slow = true;
-        else if (arg == "--unplug-after" && i + 1 < argc) unplugAfterSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--replug-after" && i + 1 < argc) replugAfterSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--power-cycle-after" && i + 1 < argc) powerCycleAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg == "--unplug-after" && hasValue) unplugAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--replug-after" && hasValue) replugAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--power-cycle-after" && hasValue) powerCycleAfterSeconds = arguments[++i].getIntValue();
         else if (arg == "--second-instrument") secondInstrument = true;
-        else if (arg == "--held-for" && i + 1 < argc) heldForSeconds = juce::String (argv[++i]).getIntValue();
-        else if (arg == "--panel-change-after" && i + 1 < argc) panelChangeAfterSeconds = juce::String (argv[++i]).getIntValue();
+        else if (arg.startsWith ("--second-instrument=")
+                 && FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false)).has_value()
+                 && FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false))->fitsSysEx())
+        {
+            secondInstrument = true;
+            secondVersion = *FirmwareVersion::fromText (arg.fromFirstOccurrenceOf ("=", false, false));
+        }
+        else if (arg == "--held-for" && hasValue) heldForSeconds = arguments[++i].getIntValue();
+        else if (arg == "--panel-change-after" && hasValue) panelChangeAfterSeconds = arguments[++i].getIntValue();
+        else if (arg == "--active-sensing-every" && hasValue) activeSensingMs = juce::jmax (1, arguments[++i].getIntValue());
+        else if (! arg.startsWith ("-")) files.add (arg);
         else
         {
             printUsage();
@@ -90,9 +111,24 @@ int main (int argc, char* argv[])
     auto& service = desk.getService();
     auto* const instrument = desk.getInstrument();
 
+    // Which simulated instrument an update reached, for whoever watches the console.
+    for (auto* zelphoran : { instrument, desk.getSecondInstrument() })
+    {
+        if (zelphoran == nullptr)
+            continue;
+        const auto port = juce::String (zelphoran == instrument ? SimulatedDesk::instrumentName
+                                                                : SimulatedDesk::secondInstrumentName);
+        zelphoran->onFirmwareInstalled = [zelphoran, port] (int packets)
+        {
+            std::printf ("Zelphoran demo: \"%s\" received the firmware (%d packets) and runs %s\n", port.toRawUTF8(),
+                         packets, zelphoran->getFirmwareVersion().toRawUTF8());
+            std::fflush (stdout);
+        };
+    }
+
     if (auto* second = desk.getSecondInstrument())
     {
-        second->setFirmwareVersion (1, 1, 0, 0);
+        second->setFirmwareVersion (secondVersion[0], secondVersion[1], secondVersion[2], secondVersion[3]);
         second->setSetting (SimulatedZelphoran::channelIn, 3);
         second->setSetting (SimulatedZelphoran::channelOut, 3);
     }
@@ -103,6 +139,8 @@ int main (int argc, char* argv[])
             instrument->setFirmwareVersion (1, 0, 0, 9);
         if (loader)
             instrument->startInLoader();
+        if (activeSensingMs > 0)
+            instrument->setActiveSensingPeriodMs (activeSensingMs);
 
         // Shown on the console, so that whoever watches the demo sees the instrument change.
         instrument->onSettingChanged = [] (SimulatedZelphoran::Setting setting, unsigned char value)
@@ -193,7 +231,7 @@ int main (int argc, char* argv[])
     };
 
     MidiService::setCurrent (&service);
-    const int result = runApplication (1, argv);
+    const int result = runApplication (1, argv, files);
     MidiService::setCurrent (nullptr);
 
     // What the program left behind, for whoever watches the console (and the tests).

@@ -8,6 +8,7 @@
 #     vm        the throw-away virtual machine with Linux's own MIDI stack (scripts/alsa-vm.sh)
 #     windows   the Windows build and Wine (scripts/windows.sh)
 #     fuzz      clang and its fuzzing runtime (scripts/fuzz.sh)
+#     format    clang-format, for the formatting check (scripts/format-check.sh)
 # One line a step on the console; apt's own output goes to build/apt.log, which an
 # error names.
 set -euo pipefail
@@ -20,12 +21,13 @@ packages_of() {
                       libxcursor-dev libxrender-dev libpng-dev libjpeg-dev zlib1g-dev \
                       xvfb xauth openbox x11-utils imagemagick ;;
         test)    echo libgtest-dev libgmock-dev libbenchmark-dev xdotool wmctrl ;;
-        package) echo dpkg-dev lintian desktop-file-utils appstream man-db bash-completion zsh ;;
+        package) echo dpkg-dev lintian desktop-file-utils appstream shared-mime-info man-db bash-completion zsh ;;
         vm)      echo qemu-system-x86 busybox-static ;;
         windows) echo g++-mingw-w64-x86-64-posix libz-mingw-w64-dev binutils-mingw-w64-x86-64 \
                       wine wine64 googletest dpkg-dev nsis ;;
         fuzz)    echo clang libclang-rt-dev ;;
-        *)       echo "scripts/setup.sh: no group '$1' (build, test, package, vm, windows, fuzz)" >&2; return 1 ;;
+        format)  echo clang-format git ;;
+        *)       echo "scripts/setup.sh: no group '$1' (build, test, package, vm, windows, fuzz, format)" >&2; return 1 ;;
     esac
 }
 

@@ -8,8 +8,10 @@
 ;
 ; For every user (Program Files, asks for elevation) or for the current user alone
 ; (%LOCALAPPDATA%\Programs, no elevation), on the first page or with /AllUsers and
-; /CurrentUser. Other switches: /S (silent), /NoPath, /DesktopShortcut, /D=folder (last).
-; The uninstaller: /S, /AllUsers or /CurrentUser, /RemoveBackups.
+; /CurrentUser. Other switches: /S (silent), /NoPath, /DesktopShortcut, /D=folder (last),
+; in either mode and over an earlier installation, which then moves there.
+; The uninstaller: /S, /AllUsers or /CurrentUser, /RemoveBackups. The registered quiet
+; uninstall runs it in its folder (_?=), so that whoever runs it gets its status.
 
 ; A 64-bit installer for 64-bit programs: it runs where they run (and under a 64-bit-only Wine).
 Target amd64-unicode
@@ -26,6 +28,10 @@ SetCompressor /SOLID lzma
 !define TOOL "zelphoran.exe"
 !define UNINSTALLER "Uninstall.exe"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZelphoranConnection"
+; .syx files (settings files among them) open with the editor from "Open with", which is
+; not made their default program.
+!define SYSEX_PROGID "ZelphoranConnection.SysEx"
+!define CLASSES "Software\Classes"
 !define ICON "${SOURCE}\resources\icons\windows\example.zelphoran.Connection.ico"
 
 Name "${PRODUCT}"
@@ -55,6 +61,8 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_KEY "${UNINSTALL_KEY}"
 !define MULTIUSER_INSTALLMODE_DEFAULT_REGISTRY_VALUENAME "InstallLocation"
 !define MULTIUSER_INSTALLMODEPAGE_SHOWUSERNAME
+; After each choice of mode: a folder given with /D= stays the folder.
+!define MULTIUSER_INSTALLMODE_FUNCTION GivenFolderKept
 !include MultiUser.nsh
 !include MUI2.nsh
 !include FileFunc.nsh
@@ -81,7 +89,7 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "GPL-3.0-or-later"
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM
-!define MUI_COMPONENTSPAGE_TEXT_TOP "Your settings backups and the editor's remembered choices (port, folders) are in %LOCALAPPDATA%\Zelphoran. They stay unless you tick them below; a firmware file there stays in any case."
+!define MUI_COMPONENTSPAGE_TEXT_TOP "Your settings backups, the editor's remembered choices (port, folders) and the demo's instrument are in %LOCALAPPDATA%\Zelphoran. They stay unless you tick them below; a firmware file there stays in any case."
 !insertmacro MUI_UNPAGE_COMPONENTS
 !insertmacro MUI_UNPAGE_INSTFILES
 
@@ -115,9 +123,42 @@ FunctionEnd
 !insertmacro PROGRAMS_CLOSED_FUNCTION ""
 !insertmacro PROGRAMS_CLOSED_FUNCTION "un."
 
+Var GivenFolder    ; the folder of /D=, empty without it
+Var EarlierFolder  ; the folder of an earlier installation in this mode, empty without one
+Var NewFolder
+
+Function GivenFolderKept
+    ${If} $GivenFolder != ""
+        StrCpy $INSTDIR $GivenFolder
+    ${EndIf}
+FunctionEnd
+
+; An earlier installation in another folder (/D=, or the folder page): its programs and
+; uninstaller go from there and its folder off PATH, so that one installation remains,
+; the one the "Installed apps" key names.
+Function LeaveEarlierFolder
+    ${If} $EarlierFolder == ""
+    ${OrIf} $EarlierFolder == $INSTDIR
+    ${OrIf} $EarlierFolder == "$INSTDIR\"
+        Return
+    ${EndIf}
+    StrCpy $NewFolder $INSTDIR
+    StrCpy $INSTDIR $EarlierFolder
+    Call ProgramsClosed
+    Delete "$INSTDIR\${EDITOR}"
+    Delete "$INSTDIR\${TOOL}"
+    Delete "$INSTDIR\LICENSE.txt"
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+    Call PathRemoveFolder
+    DetailPrint "Moved from $INSTDIR"
+    StrCpy $INSTDIR $NewFolder
+FunctionEnd
+
 Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
     SectionIn RO
     Call ProgramsClosed
+    Call LeaveEarlierFolder
     SetOutPath "$INSTDIR"
     File "${STAGE}\${EDITOR}"
     File "${STAGE}\${TOOL}"
@@ -126,6 +167,19 @@ Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\${EDITOR}" "" "$INSTDIR\${EDITOR}" 0
 
+    ; "Open with" for .syx: a type of the editor's own among the type's OpenWithProgids,
+    ; and the program's SupportedTypes. The type's default (its key's own value, and the
+    ; person's choice under FileExts) is not touched.
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}" "" "MIDI System Exclusive data"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}" "FriendlyTypeName" "MIDI System Exclusive data"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}\DefaultIcon" "" "$INSTDIR\${EDITOR},0"
+    WriteRegStr SHCTX "${CLASSES}\${SYSEX_PROGID}\shell\open\command" "" '"$INSTDIR\${EDITOR}" "%1"'
+    WriteRegNone SHCTX "${CLASSES}\.syx\OpenWithProgids" "${SYSEX_PROGID}"
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}" "FriendlyAppName" "${PRODUCT}"
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}\shell\open\command" "" '"$INSTDIR\${EDITOR}" "%1"'
+    WriteRegStr SHCTX "${CLASSES}\Applications\${EDITOR}\SupportedTypes" ".syx" ""
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)' ; SHCNE_ASSOCCHANGED
+
     ; The same key for every version: a newer installer replaces the entry in place.
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -133,7 +187,10 @@ Section "${PRODUCT} (editor and zelphoran tool)" SecProgram
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EDITOR},0"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
     WriteRegStr SHCTX "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" /$MultiUser.InstallMode'
-    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S /$MultiUser.InstallMode'
+    ; In place (_?=, last and unquoted, as NSIS reads it): whoever runs it waits for the
+    ; uninstall and gets its status, 2 while a program of the folder runs. Without it the
+    ; uninstaller hands over to a copy of itself and ends at once with 0.
+    WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S /$MultiUser.InstallMode _?=$INSTDIR'
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
 SectionEnd
@@ -170,8 +227,12 @@ Section "-Size and choices"
 SectionEnd
 
 Function .onInit
+    ; NSIS has put the folder of /D= in INSTDIR before this runs; the install mode's
+    ; default folder and an earlier installation's would replace it (GivenFolderKept).
+    StrCpy $GivenFolder $INSTDIR
     SetRegView 64
     !insertmacro MULTIUSER_INIT
+    StrCpy $EarlierFolder $MultiUser.InstDir
     ; Over an earlier installation, its choices are the defaults.
     ReadRegDWORD $1 SHCTX "${UNINSTALL_KEY}" "DesktopShortcut"
     ${If} $1 = 1
@@ -205,23 +266,73 @@ Section "un.${PRODUCT}" UnSecProgram
     Delete "$INSTDIR\${EDITOR}"
     Delete "$INSTDIR\${TOOL}"
     Delete "$INSTDIR\LICENSE.txt"
-    Delete "$INSTDIR\${UNINSTALLER}"
+    ${If} $EXEPATH == "$INSTDIR\${UNINSTALLER}"
+        ; Run in its folder (_?=, the registered quiet uninstall, whose caller waits for
+        ; its status): a running program cannot delete itself. A copy of it in the
+        ; temporary folder removes it and the folder once this run has ended.
+        GetTempFileName $1
+        CopyFiles /SILENT /FILESONLY "$EXEPATH" "$1"
+        System::Call 'kernel32::GetCurrentProcessId() i .r2'
+        Exec '"$1" /RemoveUninstaller=$2 _?=$INSTDIR'
+    ${Else}
+        Delete "$INSTDIR\${UNINSTALLER}"
+    ${EndIf}
     RMDir "$INSTDIR"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     Delete "$DESKTOP\${PRODUCT}.lnk"
     Call un.PathRemoveFolder
     DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+
+    ; "Open with": the editor's own keys and its name among the type's; a key of the
+    ; type's goes only when nothing of another program's is left in it.
+    DeleteRegKey SHCTX "${CLASSES}\${SYSEX_PROGID}"
+    DeleteRegKey SHCTX "${CLASSES}\Applications\${EDITOR}"
+    DeleteRegValue SHCTX "${CLASSES}\.syx\OpenWithProgids" "${SYSEX_PROGID}"
+    Push "${CLASSES}\.syx\OpenWithProgids"
+    Call un.DeleteKeyIfEmpty
+    Push "${CLASSES}\.syx"
+    Call un.DeleteKeyIfEmpty
+    System::Call 'shell32::SHChangeNotify(i 0x08000000, i 0, p 0, p 0)' ; SHCNE_ASSOCCHANGED
 SectionEnd
 
+; Deletes the key (pushed) of SHCTX when it holds no value and no key. The first value
+; named "" is either none or the key's own (unnamed) value, which ReadRegStr tells apart.
+Function un.DeleteKeyIfEmpty
+    Exch $0
+    Push $1
+    EnumRegValue $1 SHCTX "$0" 0
+    ${If} $1 == ""
+        ClearErrors
+        ReadRegStr $1 SHCTX "$0" ""
+        ${If} ${Errors}
+            EnumRegKey $1 SHCTX "$0" 0
+            ${If} $1 == ""
+                DeleteRegKey SHCTX "$0"
+            ${EndIf}
+        ${EndIf}
+    ${EndIf}
+    Pop $1
+    Pop $0
+FunctionEnd
+
 Section /o "un.My settings backups and choices" UnSecBackups
-    ; The person's own folder, also when uninstalling for every user.
+    ; The person's own folder, also when uninstalling for every user: the backups, and
+    ; every file the programs keep beside them (the remembered choices, the demo's
+    ; instrument and its lock, a file left half-written), whatever its name; a firmware
+    ; file, and a folder the person made there, stay.
     SetShellVarContext current
     StrCpy $0 "$LOCALAPPDATA\Zelphoran"
     RMDir /r "$0\backups"
-    Delete "$0\firmware-file"
-    Delete "$0\instrument-port"
-    Delete "$0\settings-folder"
-    Delete "$0\demo-instrument.json"
+    FindFirst $1 $2 "$0\*"
+    ${DoWhile} $2 != ""
+        StrCpy $3 $2 "" -4
+        ${IfNot} ${FileExists} "$0\$2\*.*"
+        ${AndIf} $3 != ".zfw"
+            Delete "$0\$2"
+        ${EndIf}
+        FindNext $1 $2
+    ${Loop}
+    FindClose $1
     RMDir "$0"
     ${If} $MultiUser.InstallMode == "AllUsers"
         SetShellVarContext all
@@ -231,6 +342,26 @@ SectionEnd
 Var UninstallerFolder
 
 Function un.onInit
+    ; The copy that an uninstall run in its folder leaves behind: it waits for that run
+    ; to end (at most 30 s), removes its uninstaller and the folder if empty, and goes at
+    ; the next start of Windows itself.
+    ${GetParameters} $0
+    ClearErrors
+    ${GetOptions} $0 "/RemoveUninstaller=" $1
+    ${IfNot} ${Errors}
+        IntOp $1 $1 + 0
+        System::Call 'kernel32::OpenProcess(i 0x00100000, i 0, i r1) p .r2' ; SYNCHRONIZE
+        ${If} $2 P<> 0
+            System::Call 'kernel32::WaitForSingleObject(p r2, i 30000)'
+            System::Call 'kernel32::CloseHandle(p r2)'
+        ${EndIf}
+        Delete "$INSTDIR\${UNINSTALLER}"
+        RMDir "$INSTDIR"
+        Delete /REBOOTOK "$EXEPATH"
+        SetErrorLevel 0
+        Quit
+    ${EndIf}
+
     StrCpy $UninstallerFolder $INSTDIR
     SetRegView 64
     !insertmacro MULTIUSER_UNINIT

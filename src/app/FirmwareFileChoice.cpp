@@ -4,6 +4,7 @@
 #include "firmware/FirmwareLocation.h"
 #include "platform/ChooserFolder.h"
 #include "platform/DesktopServices.h"
+#include "platform/ProcessInfo.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ juce::File FirmwareFileChoice::programFolder()
 {
     if (programFolderForTesting != juce::File())
         return programFolderForTesting;
-    return juce::File::getSpecialLocation (juce::File::currentApplicationFile).getParentDirectory();
+    return ProcessInfo::programFile().getParentDirectory();
 }
 
 void FirmwareFileChoice::setFirmwareFileForTesting (const juce::File& file)

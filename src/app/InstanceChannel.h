@@ -8,11 +8,14 @@
 /**
     Tells the running instance of the program that it was started again.
 
-    The running instance holds the user's InstanceLock and listens on a named pipe of
-    the user's own (InstanceLock::channelName); a second launch finds the lock taken
-    and sends its command line there before it ends. (JUCE's own rule cannot serve:
-    on Linux it never tells the running instance, and its lock is shared by every
-    user of the machine.)
+    The running instance holds the user's InstanceLock and listens on a channel of the
+    user's own (InstanceLock::channelName); a second launch finds the lock taken and
+    sends its command line there before it ends. (JUCE's own rule cannot serve: on
+    Linux it never tells the running instance, and its lock is shared by every user
+    of the machine.) The listening thread sleeps until a launch comes: a Unix socket
+    in the user's runtime folder on POSIX systems (InstanceChannelPosix.cpp; JUCE's
+    named pipe there looks for data 33 times a second), a named pipe of the session on
+    Windows (InstanceChannelWindows.cpp).
 */
 class InstanceChannel final
 {

@@ -17,10 +17,11 @@ int InstrumentChoice::answeredAtLastChoice()
     return answered;
 }
 
-const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
-                                                              bool askAgain)
+namespace
 {
-    answered = (int) found.size();
+const QuickSearch::Found* choose (const std::vector<const QuickSearch::Found*>& found, bool askAgain,
+                                  const juce::String& question)
+{
     if (found.size() == 1)
         return found.front();
 
@@ -32,15 +33,33 @@ const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<
 
     juce::StringArray items;
     for (auto* f : found)
-        items.add (f->outputName + " (firmware " + f->version.toText() + ")");
+        items.add (f->outputName + (f->inLoader ? juce::String (" (waiting in its firmware loader)")
+                                                : " (firmware " + f->version.toText() + ")"));
 
-    const int chosen = DesktopServices::current().chooseFromList (
-        "Choose the instrument", "More than one Zelphoran answered. Which one do you want to edit?", items);
+    const int chosen = DesktopServices::current().chooseFromList ("Choose the instrument", question, items);
     if (! juce::isPositiveAndBelow (chosen, (int) found.size()))
         return nullptr;
 
     RememberedText::write (rememberedPortFile, found[(size_t) chosen]->outputName);
     return found[(size_t) chosen];
+}
+} // namespace
+
+const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
+                                                              bool askAgain)
+{
+    answered = (int) found.size();
+    return choose (found, askAgain, "More than one Zelphoran answered. Which one do you want to edit?");
+}
+
+const QuickSearch::Found* InstrumentChoice::chooseInstrumentToUpdate (const std::vector<const QuickSearch::Found*>& found)
+{
+    return choose (found, false, "More than one Zelphoran answered. Which one do you want to update?");
+}
+
+void InstrumentChoice::remember (const juce::String& outputName)
+{
+    RememberedText::write (rememberedPortFile, outputName);
 }
 
 void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, std::unique_ptr<MidiInputPort>& midiIn,

@@ -20,6 +20,15 @@ namespace InstrumentChoice
         user chose none. */
     const QuickSearch::Found* chooseInstrument (const std::vector<const QuickSearch::Found*>& found, bool askAgain);
 
+    /** The same list for an update: which instrument gets the firmware (those waiting in
+        their firmware loader among them, said so). Asked unless one was chosen last time
+        and is among them; the answer is remembered as the instrument to edit. */
+    const QuickSearch::Found* chooseInstrumentToUpdate (const std::vector<const QuickSearch::Found*>& found);
+
+    /** Remembers the instrument on this port as the one to edit (after an update of it,
+        so that the connection comes back to it). */
+    void remember (const juce::String& outputName);
+
     /** How many Zelphorans (running their firmware) answered when one was last chosen
         among them: more than one, and the window names the port being edited. */
     int answeredAtLastChoice();

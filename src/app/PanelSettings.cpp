@@ -212,6 +212,19 @@ void PanelSettings::load()
         loadFrom (file);
 }
 
+void PanelSettings::loadFromDesktop (const juce::File& file)
+{
+    // Named by a file manager or a command line, it may have gone since.
+    if (! file.existsAsFile())
+    {
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Settings file",
+                                                   "There is no settings file " + file.getFullPathName()
+                                                       + ": nothing was sent.");
+        return;
+    }
+    loadFrom (file);
+}
+
 void PanelSettings::loadFrom (const juce::File& file)
 {
     auto& desktop = DesktopServices::current();

@@ -91,6 +91,10 @@ public:
     void save();
     /** Loads a settings file that the user chooses: as loadFrom. */
     void load();
+    /** Loads a settings file opened from outside the editor (its command line, a .syx
+        opened from the desktop): as loadFrom, once the file is there; one that has gone
+        (or a folder) is said so, and nothing is sent. */
+    void loadFromDesktop (const juce::File& file);
     /** Loads the settings file: checks every frame, sends them, reads them all back and
         says which differ. One step of the undo history. */
     void loadFrom (const juce::File& file);

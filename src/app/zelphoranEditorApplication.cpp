@@ -6,7 +6,10 @@
 #include "InstanceChannel.h"
 #include "InstrumentChoice.h"
 #include "QuitSignals.h"
+#include "firmware/FirmwareCheck.h"
 #include "firmware/FirmwareLocation.h"
+#include "firmware/ShippedFirmwareDigest.h"
+#include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
 #include "midi/MidiService.h"
 #include "platform/Clock.h"
@@ -40,6 +43,7 @@ zelphoranEditorApplication::zelphoranEditorApplication()
     mTraffic.watch (true);
     mMainWindow = std::make_unique<MainAppWindow>();
     mMainWindow->registerListener (this);
+    mMainWindow->mayClose = [this] { return mayCloseWindow(); };
     // Nothing read yet: the panel's values are no instrument's.
     mMainWindow->setHoldsInstrumentValues (false);
     mMainWindow->keepSizeBetweenRuns();
@@ -75,6 +79,11 @@ void zelphoranEditorApplication::initialise (const juce::String&)
     // boxes are open is found as soon as they are answered.
     mWatcher = std::make_unique<ConnectionWatcher> (static_cast<ConnectionWatcher::Owner&> (*this));
 
+    showFirmwareFile();
+    // Once the start-up search and read are over (the busy scope's end).
+    if (! startupFiles.isEmpty())
+        mSettingsFileToOpen = juce::File (startupFiles[startupFiles.size() - 1]);
+
     connectHardware();
     if (! mConnected)
         return;
@@ -96,7 +105,7 @@ void zelphoranEditorApplication::startAfterConnecting()
     if (DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware version",
                                                     "The firmware version is outdated. Would you like to update "
                                                     "the firmware to the latest version?"))
-        runFirmwareUpdate();
+        runFirmwareUpdate (UpdateStart::startupOffer);
 }
 
 void zelphoranEditorApplication::shutdown()
@@ -113,13 +122,23 @@ const juce::String zelphoranEditorApplication::getApplicationVersion() { return 
 // is one for the whole machine.
 bool zelphoranEditorApplication::moreThanOneInstanceAllowed() { return true; }
 
-void zelphoranEditorApplication::anotherInstanceStarted (const juce::String&)
+void zelphoranEditorApplication::anotherInstanceStarted (const juce::String& commandLine)
 {
     if (QuitRequest::isPending())
         return;
 
     if (mMainWindow != nullptr)
         mMainWindow->toFront (true);
+
+    // A launch with files (a .syx opened from the desktop) hands them over, one a line,
+    // each a full path: the last one is loaded here, and that launch was no mistake.
+    auto files = juce::StringArray::fromLines (commandLine);
+    files.removeEmptyStrings();
+    if (! files.isEmpty())
+    {
+        openSettingsFile (juce::File::getCurrentWorkingDirectory().getChildFile (files[files.size() - 1]));
+        return;
+    }
 
     const BusyScope busy (*this);
     DesktopServices::current().showMessageBox (MessageIcon::info, "Multiple instance",
@@ -148,8 +167,15 @@ zelphoranEditorApplication::BusyScope::BusyScope (zelphoranEditorApplication& a)
 
 zelphoranEditorApplication::BusyScope::~BusyScope()
 {
-    if (--app.mBusyDepth == 0 && QuitRequest::isPending())
+    if (--app.mBusyDepth != 0)
+        return;
+    if (QuitRequest::isPending())
         app.finishQuit();
+    else
+        app.loadWaitingSettingsFileSoon();
+    // What the watcher could not act on while the step ran waits for it now.
+    if (app.mWatcher != nullptr && ! QuitRequest::isPending())
+        app.mWatcher->lookSoon();
 }
 
 void zelphoranEditorApplication::finishQuit()
@@ -187,9 +213,11 @@ void zelphoranEditorApplication::connectHardware()
         mLoaderWaits = HWDetector::mLoaderAnswered;
         if (HWDetector::mLoaderAnswered)
         {
-            offerToFinishUpdate();
+            offerToFinishUpdate (HWDetector::mLoaderPort);
             return;
         }
+
+        mMainWindow->setWaitingInLoader (false);
 
         // Without a MIDI system no instrument can ever answer: the box says what is missing
         // instead of the checklist about the cable and the power.
@@ -208,8 +236,18 @@ void zelphoranEditorApplication::connectHardware()
         const juce::String held = inUse.isEmpty() ? juce::String()
                                                   : "\n" + inUse.substring (0, 1).toUpperCase() + inUse.substring (1) + ".\n";
 
-        if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
-                                                          why + held + "\nDo you want to retry ?"))
+        // While the box is open the watcher may find the instrument (plugged in, its port
+        // let go): it closes the box, and the search runs again as if OK was pressed.
+        mRetryBoxOpen = true;
+        mRetryBoxDepth = mBusyDepth;
+        // Its first look while the box is open: a port held at the search is tried from then on.
+        if (mWatcher != nullptr)
+            mWatcher->lookSoon();
+        const bool retry = DesktopServices::current().showOkCancelBox (MessageIcon::warning, "No instrument found",
+                                                                       why + held + "\nDo you want to retry ?");
+        mRetryBoxOpen = false;
+        const bool foundMeanwhile = std::exchange (mRetryFound, false);
+        if (! retry && ! foundMeanwhile)
         {
             // Asked for anew: a quit request during the retry box shows nothing more.
             DesktopServices::current().showMessageBox (MessageIcon::warning, "No instrument found",
@@ -286,8 +324,10 @@ bool zelphoranEditorApplication::isFreeToAct()
 {
     if (QuitRequest::isPending())
         return false;
-    // Nothing runs, or only the "Connection" box: the instrument's return closes it.
-    return mBusyDepth == 0 || (mDisconnectedBoxOpen && mBusyDepth == mDisconnectedBoxDepth);
+    // Nothing runs, or only the "Connection" box or the retry box: the instrument's
+    // return closes them.
+    return mBusyDepth == 0 || (mDisconnectedBoxOpen && mBusyDepth == mDisconnectedBoxDepth)
+           || (mRetryBoxOpen && mBusyDepth == mRetryBoxDepth);
 }
 
 void zelphoranEditorApplication::instrumentLost()
@@ -329,6 +369,15 @@ void zelphoranEditorApplication::closeDisconnectedBox()
 
 bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSearch::Found>& found)
 {
+    if (mRetryBoxOpen)
+    {
+        // The retry box's own search takes it from here, as if OK was pressed.
+        mRetryFound = true;
+        mRetryBoxOpen = false;
+        DesktopServices::current().closeOpenBoxes();
+        return true;
+    }
+
     const BusyScope busy (*this);
 
     std::vector<const QuickSearch::Found*> running, loaders;
@@ -339,7 +388,7 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
     {
         // The news of the loss is over: what stands now is the loader's offer.
         closeDisconnectedBox();
-        offerToFinishUpdate();
+        offerToFinishUpdate (loaders.front()->outputName);
         return true;
     }
 
@@ -358,16 +407,47 @@ bool zelphoranEditorApplication::instrumentsAppeared (const std::vector<QuickSea
 }
 
 //==============================================================================
-bool zelphoranEditorApplication::offerToFinishUpdate()
+bool zelphoranEditorApplication::offerToFinishUpdate (const juce::String& loaderPort)
 {
+    // Not connected, and not lost either: the lamp says where the instrument is.
+    mMainWindow->setWaitingInLoader (true);
     mLoaderWaits = true;
+
     if (! DesktopServices::current().showOkCancelBox (MessageIcon::warning, "Firmware update",
                                                       "The Zelphoran waits in its firmware loader: its last update "
                                                       "did not end. Would you like to finish the update now?"))
         return false;
 
-    runFirmwareUpdate();
+    runFirmwareUpdate (UpdateStart::loaderOffer, loaderPort);
     return true;
+}
+
+void zelphoranEditorApplication::showFirmwareFile()
+{
+    // What an update would install: its version, unless the file is not whole.
+    const auto file = FirmwareFileChoice::getFirmwareFile();
+    const auto version = FirmwareVersion::fromFileName (file.getFileName());
+    const bool refused = file.existsAsFile()
+                         && ! FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get()).mayGoOn();
+    mMainWindow->setFileFirmware (! file.existsAsFile() ? juce::String ("none found")
+                                  : refused            ? juce::String ("damaged file")
+                                  : version            ? version->toText()
+                                                       : file.getFileName());
+}
+
+bool zelphoranEditorApplication::mayCloseWindow()
+{
+    // A logout, a signal or Ctrl-C ends at once; the person at the window is asked, once,
+    // from the restart message on (the instrument restarting, found in its loader, or
+    // taking the firmware): stopped then, it is left waiting in its loader.
+    if (! (HWUpdater::isPastTheRestart() || HWUpdater::mUpdater.IsUpdating()) || QuitRequest::isPending())
+        return true;
+
+    return DesktopServices::current().askWithButtons (
+        MessageIcon::warning, "Quit anyway?",
+        "The firmware update is not finished. If you quit now, the Zelphoran waits in its firmware loader, and the next "
+        "start of Zelphoran Connection offers to finish the update.",
+        "Quit", "Go on");
 }
 
 bool zelphoranEditorApplication::isFirmwareOutdated (unsigned char a, unsigned char b, unsigned char c, unsigned char d)
@@ -386,19 +466,59 @@ void zelphoranEditorApplication::setProgramFolderForTesting (const juce::File& f
     FirmwareFileChoice::setProgramFolderForTesting (folder);
 }
 
-void zelphoranEditorApplication::runFirmwareUpdate()
+void zelphoranEditorApplication::runFirmwareUpdate (UpdateStart start, const juce::String& loaderPort)
 {
     // The settings survive the update: read from the instrument and saved first, and
     // offered back once it runs its new firmware, which may have reset them.
-    EditorUpdateFront front ([this] { return getConnectedOutput(); }, [this] { disconnectHardware(); },
+    EditorUpdateFront front (start, loaderPort, [this] { return getConnectedOutput(); }, [this] { disconnectHardware(); },
                              [this] { connectHardware(); });
     SettingsKeepingUpdate::run (front, mConnected, SettingsBackup::defaultFolder());
+    showFirmwareFile();
 
     if (! mConnected)
         return;
 
     // The panel shows what the instrument holds, not what it showed before the update.
     updateInterface();
+}
+
+void zelphoranEditorApplication::openSettingsFile (const juce::File& file)
+{
+    mSettingsFileToOpen = file;
+    loadWaitingSettingsFileSoon();
+}
+
+void zelphoranEditorApplication::loadWaitingSettingsFileSoon()
+{
+    // From the message loop itself, not from inside the wait of the step that ends.
+    if (mSettingsFileToOpen != juce::File() && mBusyDepth == 0 && ! QuitRequest::isPending())
+        juce::MessageManager::callAsync ([safe = juce::WeakReference<zelphoranEditorApplication> (this)]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->loadWaitingSettingsFile();
+                                         });
+}
+
+void zelphoranEditorApplication::loadWaitingSettingsFile()
+{
+    // A step began meanwhile: its end asks again.
+    if (mSettingsFileToOpen == juce::File() || mBusyDepth > 0 || QuitRequest::isPending())
+        return;
+
+    // A box or chooser of another window (the MIDI monitor's) is open: after it.
+    if (juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+    {
+        juce::Timer::callAfterDelay (250, [safe = juce::WeakReference<zelphoranEditorApplication> (this)]
+                                     {
+                                         if (safe != nullptr)
+                                             safe->loadWaitingSettingsFile();
+                                     });
+        return;
+    }
+
+    const auto file = std::exchange (mSettingsFileToOpen, juce::File());
+    const BusyScope busy (*this);
+    mPanel->loadFromDesktop (file);
 }
 
 void zelphoranEditorApplication::showMidiMonitor()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ConnectionWatcher.h"
+#include "EditorUpdateFront.h"
 #include "PanelSettings.h"
 #include "actionListenerProxy.h"
 #include "midi/MidiInputPortCallback.h"
@@ -69,9 +70,19 @@ public:
         searches for the instrument again and reads its settings; the settings from
         before the update are saved first and offered back where the new firmware
         changed them. */
-    void runFirmwareUpdate();
+    void runFirmwareUpdate (UpdateStart start = UpdateStart::button, const juce::String& loaderPort = {});
     /** Ctrl+M or the "MIDI Monitor" button: the monitor's window, in front. */
     void showMidiMonitor();
+    /** A settings file from outside: the editor's command line, a later launch's (a
+        .syx opened from the desktop). Loaded as "Load settings..." loads one (checked
+        whole, sent, read back), once no step runs and no box is open: after the
+        start-up search and read, or the step or box of the moment. A later file
+        replaces one still waiting. */
+    void openSettingsFile (const juce::File& file);
+
+    /** The settings files the editor was started with, the last of which is opened
+        once initialise has run; set by runApplication. */
+    static inline juce::StringArray startupFiles;
 
     /** True for firmware that the start-up check offers to update: every 0.x.x.x and
         every 1.0.0.x. */
@@ -146,8 +157,13 @@ private:
     /** The "Connection" box; closed by itself when the instrument is back before the user closed it. */
     void tellDisconnected();
     void closeDisconnectedBox();
-    /** Offers to finish an update for an instrument waiting in its loader; true when it ran. */
-    bool offerToFinishUpdate();
+    /** Offers to finish an update for the instrument waiting in its loader on this
+        port (empty: not known); true when it ran. */
+    bool offerToFinishUpdate (const juce::String& loaderPort);
+    /** The firmware tab's line for the file an update would install. */
+    void showFirmwareFile();
+    /** The close button during an upload asks first; true to quit. */
+    bool mayCloseWindow();
     /** CONNECT: searches again, asking which instrument when there are several, and reads the settings. */
     void reconnect();
     /** A setting's action message: sent while the instrument is there, refused while not connected. */
@@ -155,6 +171,9 @@ private:
 
     /** Quits now: called when nothing is running any more. */
     void finishQuit();
+    /** Loads the settings file that waits, from the message loop, once nothing runs. */
+    void loadWaitingSettingsFileSoon();
+    void loadWaitingSettingsFile();
 
     // The steps running on the message thread (start-up, an action, a box), nested.
     // A quit request waits until the last has returned: JUCE's modal loops stop
@@ -174,6 +193,15 @@ private:
     bool mLoaderWaits = false;
     int mDisconnectedBoxDepth = 0;
 
+    // A settings file from outside, waiting for the step or box of the moment to end.
+    juce::File mSettingsFileToOpen;
+
+    // The retry box of a search is open (at this busy depth): an instrument that the
+    // watcher finds meanwhile closes it, and the search runs again (mRetryFound).
+    bool mRetryBoxOpen = false;
+    bool mRetryFound = false;
+    int mRetryBoxDepth = 0;
+
     // The settings on the panel, with the values shown and the undo history.
     std::unique_ptr<PanelSettings> mPanel;
     std::unique_ptr<ConnectionWatcher> mWatcher;
@@ -184,5 +212,6 @@ private:
     // The look of the message boxes and progress windows: lives longer than any of them.
     std::unique_ptr<PanelLookAndFeel> mLookAndFeel;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (zelphoranEditorApplication)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (zelphoranEditorApplication)
 };

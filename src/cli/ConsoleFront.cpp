@@ -4,6 +4,7 @@
 #include "platform/QuitRequest.h"
 #include "protocol/HWDetector.h"
 #include "protocol/WireFormat.h"
+#include "firmware/UploadTimeLeft.h"
 
 #include <cmath>
 
@@ -18,7 +19,10 @@ bool ConsoleFront::findHardware (MidiInputPortCallback* callback, std::unique_pt
     // The update's steps say which mode they look for through the detector's member code.
     const bool loader = HWDetector::mMember2 == WireFormat::loaderMember2;
 
-    QuickSearch search (options);
+    // Among several Zelphorans: the one the update is for, and no other.
+    auto searchOptions = options;
+    searchOptions.target = HWDetector::mUpdateTarget;
+    QuickSearch search (searchOptions);
     const auto found = search.run ([] { return QuitRequest::isPending(); });
     for (auto& f : found)
     {
@@ -67,22 +71,26 @@ void ConsoleFront::show (double progress, double elapsedMs, int& lastTenth)
     lastProgress = progress;
     const int percent = juce::jlimit (0, 100, (int) std::floor (progress * 100.0));
 
+    const auto bytes = (juce::int64) (progress * (double) totalBytes);
+    const double rate = elapsedMs > 0 ? (double) bytes * 1000.0 / elapsedMs : 0.0;
+    const auto left = rate > 0 ? (int) std::ceil ((double) (totalBytes - bytes) / rate) : -1;
+
     if (! context.outputIsTerminal)
     {
-        // Plain lines for a log: one each tenth of the way.
+        // Plain lines for a log: one each tenth of the way, with the time left once a
+        // tenth has gone by to reckon it from.
         if (percent / 10 > lastTenth)
         {
             lastTenth = percent / 10;
-            context.out (juce::String (lastTenth * 10) + "%\n");
+            context.out (juce::String (lastTenth * 10) + "%"
+                         + (left >= 0 && lastTenth > 0 && lastTenth < 10 ? "  " + UploadTimeLeft::words (left) : juce::String())
+                         + "\n");
         }
         return;
     }
 
-    const auto bytes = (juce::int64) (progress * (double) totalBytes);
     const auto packets = (bytes + LPC23XXUpdater::packetSize - 1) / LPC23XXUpdater::packetSize;
     const auto allPackets = (totalBytes + LPC23XXUpdater::packetSize - 1) / LPC23XXUpdater::packetSize;
-    const double rate = elapsedMs > 0 ? (double) bytes * 1000.0 / elapsedMs : 0.0;
-    const auto left = rate > 0 ? (int) std::ceil ((double) (totalBytes - bytes) / rate) : -1;
 
     const auto figures = " " + juce::String (percent).paddedLeft (' ', 3) + "%  " + juce::String (packets) + "/"
                          + juce::String (allPackets) + " packets  " + juce::String (rate / 1000.0, 1) + " kB/s  "

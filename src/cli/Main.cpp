@@ -5,6 +5,7 @@
 #include "FileOutput.h"
 #include "midi/MidiService.h"
 #include "ZelphoranTool.h"
+#include "platform/ProcessInfo.h"
 
 #include <juce_events/juce_events.h>
 
@@ -55,7 +56,7 @@ int main (int argc, char* argv[])
         context.inputIsTerminal = Console::inputIsTerminal();
         context.readLine = [] { return Console::readLine(); };
         context.terminalWidth = Console::terminalWidth();
-        context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        context.programFolder = ProcessInfo::programFile().getParentDirectory();
         context.outputFailure = [] { return standardOutput.failure.load(); };
         context.outputClosed = [] { return Console::outputClosed(); };
 

@@ -6,9 +6,14 @@
 #include "ToolJson.h"
 #include "container/CryptedFile.h"
 #include "container/FirmwareKey.h"
+#include "firmware/FirmwareCheck.h"
 #include "firmware/FirmwareLocation.h"
+#include "firmware/PendingBackups.h"
+#include "firmware/ShippedFirmwareDigest.h"
+#include "platform/ShellQuote.h"
 #include "firmware/SettingsBackup.h"
 #include "firmware/SettingsKeepingUpdate.h"
+#include "midi/MidiService.h"
 #include "protocol/FirmwareVersion.h"
 
 namespace
@@ -28,11 +33,22 @@ class Tool::UpdateFront final : public SettingsKeepingUpdate::Front
 public:
     UpdateFront (Tool& t, Session& s, const juce::File& f, const juce::String& name, juce::int64 bytes, juce::var& r)
         : tool (t), context (t.context), session (s), file (f), shownName (name),
-          fileVersion (FirmwareVersion::fromFileName (f.getFileName())), payloadBytes (bytes), result (r)
+          fileVersion (FirmwareVersion::fromFileName (f.getFileName())), payloadBytes (bytes), result (r),
+          // From here on the instrument found is the only one searched for, by its port's
+          // name: a --port given by number could point at another device once the
+          // restart has moved the ports about.
+          target (s.found.outputName, MidiService::current().getOutputDeviceNames())
     {
+        searchOptions = tool.options.search;
+        searchOptions.port = {};
+        searchOptions.target = &target;
     }
 
     MidiOutputPort* output() override { return session.output.get(); }
+    juce::String instrument() override { return session.found.outputName; }
+
+    /** What the file check found, said before the question (also with --yes). */
+    FirmwareCheck::Result fileCheck;
 
     bool confirm() override
     {
@@ -41,6 +57,8 @@ public:
         const auto from = found.inLoader ? juce::String ("(in its firmware loader)") : found.version.toText();
         const auto to = fileVersion ? fileVersion->toText() : juce::String ("the file's firmware");
         context.out ("Zelphoran on \"" + found.outputName + "\": firmware " + from + " -> " + to + " (" + shownName + ")\n");
+        if (fileCheck.verdict == FirmwareCheck::Verdict::uncheckable)
+            context.out ("The firmware file " + fileCheck.words + ": it may be incomplete, and nothing here can tell.\n");
 
         if (! found.inLoader && fileVersion && *fileVersion <= found.version && ! tool.options.force)
             return stop (tool.bad ("the Zelphoran already runs firmware " + found.version.toText() + ", and the file holds "
@@ -92,8 +110,8 @@ public:
         session.close();
         auto firmware = file;
         quiet = std::make_unique<SilentBoxes>();
-        ConsoleFront front (context, payloadBytes, tool.options.search);
-        const auto outcome = HWUpdater::runUpdate (&firmware, front);
+        ConsoleFront front (context, payloadBytes, searchOptions);
+        const auto outcome = HWUpdater::runUpdate (&firmware, front, &target);
         if (outcome.completed())
             return true;
         return stop (tool.updateOutcome (outcome, file, front.lastProgress));
@@ -109,11 +127,13 @@ public:
                      "waiting for it to come back (Ctrl-C stops waiting)...\n");
 
         // Running its firmware again: the new version, and the settings as they are now.
+        // Restarted by the person, it may come back on a port of its own.
+        target.noteRestart();
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) restartWaitMs;
         bool back = false;
         while (! back && ! QuitRequest::isPending() && (juce::int32) (end - juce::Time::getMillisecondCounter()) > 0)
         {
-            QuickSearch search (tool.options.search);
+            QuickSearch search (searchOptions);
             for (auto& f : search.run ([] { return QuitRequest::isPending(); }))
             {
                 if (! f.inLoader && QuickSearch::open (f, &session, &session.input, &session.output))
@@ -134,7 +154,7 @@ public:
             {
                 context.out ("Stopped waiting: the update is complete. Once the Zelphoran is restarted, `zelphoran detect` "
                              "shows its version"
-                             + (savedFile != juce::File() ? ", and `zelphoran restore " + savedFile.getFullPathName()
+                             + (savedFile != juce::File() ? ", and `" + PendingBackups::restoreCommand (savedFile)
                                                                 + "` puts back the settings from before"
                                                           : juce::String())
                              + ".\n");
@@ -178,6 +198,27 @@ public:
                          + "; the saved settings can be sent with `zelphoran restore`\n");
     }
 
+    void foundPendingBackup (const juce::File& f) override
+    {
+        savedFile = f;
+        context.out ("The settings saved before the unfinished update are in " + f.getFullPathName()
+                     + ": putting them back.\n");
+    }
+
+    void pendingElsewhere (const std::vector<PendingBackups::Entry>& entries) override
+    {
+        for (auto& e : entries)
+            context.out ("The settings of the Zelphoran on \"" + e.instrument + "\", saved before an unfinished update, are in "
+                         + e.file.getFullPathName() + ": `" + PendingBackups::restoreCommand (e.file)
+                         + "` puts them back (with --port if several Zelphorans are connected).\n");
+    }
+
+    void backupStillPending (const juce::File& f) override
+    {
+        context.out ("The settings from before the update are in " + f.getFullPathName() + ": `"
+                     + PendingBackups::restoreCommand (f) + "` puts them back.\n");
+    }
+
     /** The exit status of a step that stopped the update. */
     int status = done;
 
@@ -196,6 +237,8 @@ private:
     const std::optional<FirmwareVersion> fileVersion;
     const juce::int64 payloadBytes;
     juce::var& result;
+    UpdateTarget target;
+    QuickSearch::Options searchOptions;
     juce::File savedFile;
     juce::DynamicObject* document = nullptr;
     std::unique_ptr<SilentBoxes> quiet;   // from the upload on, as long as the update runs
@@ -268,6 +311,11 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
         payloadBytes = stream != nullptr ? stream->getTotalLength() : 0;
     }
 
+    // Whole, as far as anything can tell: the format itself would not notice a file cut short.
+    const auto fileCheck = FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get());
+    if (! fileCheck.mayGoOn())
+        return bad (shownName + " " + fileCheck.words + "; nothing was sent. Get the firmware file again from the maker");
+
     context.out ("Looking for the Zelphoran...\n");
     Session session;
     if (const int status = find (session, Want::any, true); status != done)
@@ -277,6 +325,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     // firmware changed them.
     using Result = SettingsKeepingUpdate::Result;
     UpdateFront front (*this, session, file, shownName, payloadBytes, result);
+    front.fileCheck = fileCheck;
     const auto backups = context.backupFolder == juce::File() ? SettingsBackup::defaultFolder() : context.backupFolder;
     switch (SettingsKeepingUpdate::run (front, ! session.found.inLoader, backups))
     {
@@ -302,7 +351,7 @@ int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& fi
 {
     using Stage = HWUpdater::Outcome::Stage;
     using Ending = HWUpdater::Outcome::Ending;
-    const juce::String again = "run `zelphoran update` again to finish the job";
+    const juce::String again = "run `zelphoran update " + ShellQuote::path (file.getFullPathName()) + "` again to finish the job";
     const auto percent = juce::String ((int) std::floor (progress * 100.0)) + "%";
 
     switch (outcome.ending)
@@ -321,8 +370,11 @@ int Tool::updateOutcome (const HWUpdater::Outcome& outcome, const juce::File& fi
                          "USB cable and that it is switched on, then " + again);
 
         case Ending::uploadFailed:
-            return fail ("the upload failed at " + percent + ": the Zelphoran stopped acknowledging the firmware; "
-                         "it waits in its firmware loader: " + again);
+        {
+            const auto text = HWUpdater::describe (outcome.failure);
+            return fail ("the upload failed at " + percent + ": " + text.cause + "; it waits in its firmware loader: "
+                         + text.next + ", then " + again);
+        }
 
         case Ending::interrupted:
             break;

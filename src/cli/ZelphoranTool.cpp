@@ -85,15 +85,15 @@ const std::vector<Command>& commands()
           "Checks every frame first and sends nothing if one is bad, then sends them, reads the nine settings\n"
           "back and compares.\n",
           1, 1, &Tool::restore, &Tool::readRestoreInput },
-        { "update", "[FILE.zfw]", "updates the firmware (default: the file that ships with the program)",
-          "Restarts the instrument into its firmware loader and uploads the firmware. Without FILE, the firmware\n"
-          "file is looked for beside the program, then in $XDG_DATA_HOME/zelphoran (~/.local/share/zelphoran),\n"
-          "then in the zelphoran folder of each of $XDG_DATA_DIRS (/usr/local/share, /usr/share).\n"
-          "Before anything is sent it\n"
-          "shows the versions and asks (--yes: no question; --force: also the same or an older version). The\n"
-          "nine settings are saved first (in $XDG_STATE_HOME/zelphoran/backups) and put back after the restart\n"
-          "where the new firmware changed them. Ctrl-C gives the upload up: the instrument then waits in its\n"
-          "loader, and running update again finishes the job.\n",
+        { "update", "[FILE.zfw]", "updates the firmware (default: the firmware file in the folders of help update)",
+          "Restarts the instrument into its firmware loader and uploads the firmware. Before anything is sent the\n"
+          "file is checked whole: the firmware file of this program against the SHA-256 it knows, any other\n"
+          "against FILE.sha256 beside it (sha256sum's format); a file that fails is refused, one without a\n"
+          "checksum file is said to be unchecked. It shows the port and the versions and asks (--yes: no\n"
+          "question; --force: also the same or an older version). The nine settings are saved first (in the\n"
+          "state folder's backups) and put back after the restart where the new firmware changed them. Ctrl-C\n"
+          "gives the upload up: the instrument then waits in its loader, and running update again finishes the\n"
+          "job and puts back the settings saved by the first run.\n",
           0, 1, &Tool::update },
         { "monitor", "", "prints every MIDI message from the instrument, decoded, until Ctrl-C", "", 0, 0, &Tool::monitor },
     };
@@ -195,18 +195,30 @@ int ZelphoranTool::runLine (const juce::StringArray& arguments, Context& context
     if (line.version || rest[0] == "version")
     {
         const auto firmware = shippedFirmwareVersion();
+        // Where the file is now, or where it was looked for: a package may hold none.
+        const auto folders = FirmwareLocation::searchFolders (context.programFolder);
+        const auto found = FirmwareLocation::find (folders);
         if (options.json)
         {
             auto* o = new juce::DynamicObject();
             o->setProperty ("version", programVersion());
             o->setProperty ("firmwareFile", firmwareFileName);
             o->setProperty ("firmware", firmware);
+            o->setProperty ("firmwareFileFound", found != juce::File());
+            if (found != juce::File())
+                o->setProperty ("firmwareFilePath", found.getFullPathName());
+            juce::Array<juce::var> lookedIn;
+            for (auto& f : folders)
+                lookedIn.add (f.getFullPathName());
+            o->setProperty ("firmwareFileFolders", lookedIn);
             context.out (jsonText (juce::var (o)));
         }
         else
         {
             context.out ("zelphoran " + programVersion() + "\nfirmware file: " + firmwareFileName + " (firmware " + firmware
-                         + ")\n");
+                         + ")" + (found != juce::File() ? ", in " + found.getParentDirectory().getFullPathName()
+                                                       : ", not found: " + FirmwareLocation::listOf (folders))
+                         + "\n");
         }
         return done;
     }
@@ -227,6 +239,11 @@ int ZelphoranTool::runLine (const juce::StringArray& arguments, Context& context
         if (auto* c = commandNamed (topic))
         {
             context.out (commandHelp (*c));
+            // The folders of this computer, not a list for every system.
+            if (topic == "update")
+                context.out ("Without FILE it takes " + juce::String (firmwareFileName) + " from the first of these folders that "
+                             "holds it: " + FirmwareLocation::listOf (FirmwareLocation::searchFolders (context.programFolder))
+                             + ". Put the maker's firmware file in one of them, or give its path.\n");
             return done;
         }
         context.err ("zelphoran: no help for '" + topic + "': it is not a command" + suggestion (topic, commandNames())

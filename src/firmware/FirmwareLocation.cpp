@@ -37,17 +37,20 @@ juce::File FirmwareLocation::find (const juce::Array<juce::File>& folders)
     return {};
 }
 
-juce::String FirmwareLocation::notFoundMessage (const juce::Array<juce::File>& folders)
+juce::String FirmwareLocation::listOf (const juce::Array<juce::File>& folders)
 {
     juce::StringArray quoted;
     for (auto& folder : folders)
         quoted.add ("\"" + folder.getFullPathName() + "\"");
 
-    juce::String where;
-    if (quoted.size() == 1)
-        where = "the folder " + quoted[0];
-    else
-        where = "the folders " + quoted.joinIntoString (", ", 0, quoted.size() - 1) + " and " + quoted[quoted.size() - 1];
+    if (quoted.size() <= 1)
+        return quoted.joinIntoString ({});
+    return quoted.joinIntoString (", ", 0, quoted.size() - 1) + " and " + quoted[quoted.size() - 1];
+}
+
+juce::String FirmwareLocation::notFoundMessage (const juce::Array<juce::File>& folders)
+{
+    const auto where = (folders.size() == 1 ? "the folder " : "the folders ") + listOf (folders);
 
     return "The firmware file \"" + juce::String (fileName) + "\" was not found in " + where + ".";
 }

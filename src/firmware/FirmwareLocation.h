@@ -25,6 +25,9 @@ namespace FirmwareLocation
         non-existent File when none does. */
     juce::File find (const juce::Array<juce::File>& folders);
 
+    /** The folders, each quoted, joined as in a sentence ("A", "B" and "C"). */
+    juce::String listOf (const juce::Array<juce::File>& folders);
+
     /** The start of the message that tells the file was not found: its name and
         every folder looked in, as one sentence. */
     juce::String notFoundMessage (const juce::Array<juce::File>& folders);

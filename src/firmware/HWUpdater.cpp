@@ -16,6 +16,7 @@ HWUpdater::MidiCallback HWUpdater::mCallBack;
 std::unique_ptr<MidiInputPort> HWUpdater::mInput;
 std::unique_ptr<MidiOutputPort> HWUpdater::mOutput;
 HWUpdater::Front* HWUpdater::mFront = nullptr;
+UpdateTarget* HWUpdater::mTarget = nullptr;
 HWUpdater::Outcome::Stage HWUpdater::mStage = HWUpdater::Outcome::Stage::notStarted;
 
 const char* const HWUpdater::givenUpMessage =
@@ -48,6 +49,12 @@ void HWUpdater::closePorts()
     mInput.reset();
 }
 
+bool HWUpdater::isPastTheRestart() noexcept
+{
+    using Stage = Outcome::Stage;
+    return mFront != nullptr && (mStage == Stage::restarting || mStage == Stage::inLoader || mStage == Stage::uploading);
+}
+
 bool HWUpdater::prepareHardware()
 {
     if (mFront == nullptr)
@@ -60,14 +67,19 @@ bool HWUpdater::prepareHardware()
     if (findInstrument (front))
     {
         mStage = Outcome::Stage::restarting;
-        if (! mUpdater.Reboot (mOutput.get()))
+        if (! mUpdater.SendReboot (mOutput.get()))
         {
             // The restart message did not leave: the instrument went before it, as it was.
             mStage = Outcome::Stage::notStarted;
             closePorts();
             return false;
         }
+        front.waitForRestart();
         closePorts();
+
+        // The instrument may come back from its restart on a port of its own.
+        if (mTarget != nullptr)
+            mTarget->noteRestart();
 
         for (int attempt = 0; attempt < reconnectAttempts && ! QuitRequest::isPending(); ++attempt)
         {
@@ -103,7 +115,44 @@ bool HWUpdater::prepareHardware()
     return false;
 }
 
-HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
+HWUpdater::FailureText HWUpdater::describe (const LPC23XXUpdater::Failure& failure)
+{
+    using Cause = LPC23XXUpdater::Failure::Cause;
+    const auto message = failure.packet == 0 ? juce::String ("the start of the update")
+                         : failure.packet > failure.packets
+                             ? juce::String ("the end of the update")
+                             : "packet " + juce::String (failure.packet) + " of " + juce::String (failure.packets);
+    const auto status = juce::String::toHexString ((int) failure.status).paddedLeft ('0', 2).toUpperCase();
+
+    switch (failure.cause)
+    {
+        case Cause::rejected:
+            return { "the Zelphoran refused " + message + " " + juce::String (failure.times) + " times in a row (status "
+                         + status + ")",
+                     "connect it straight to the computer (no hub) with another USB cable if you have one" };
+        case Cause::unknownStatus:
+            return { "the Zelphoran answered " + message + " with status " + status
+                         + ", which this program does not know, and then nothing more",
+                     "its firmware loader may be newer than this program: look for a newer Zelphoran Connection" };
+        case Cause::noAnswer:
+            return { "the Zelphoran gave no answer after " + message + " for "
+                         + juce::String (juce::roundToInt (LPC23XXUpdater::getAckTimeoutMs() / 1000.0)) + " seconds",
+                     "check that it is switched on and that its USB cable is in" };
+        case Cause::portGone:
+            return { "the Zelphoran's MIDI port went away at " + message,
+                     "plug it in again and switch it on" };
+        case Cause::imageShort:
+            return { "the firmware file could not be read whole (it ended at " + message + ")",
+                     "get the firmware file again from the maker" };
+        case Cause::abandoned:
+            return { "the update was stopped at " + message, "when you are ready" };
+        case Cause::none:
+            break;
+    }
+    return { "the upload stopped at " + message, "check the connection" };
+}
+
+HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target)
 {
     using Stage = Outcome::Stage;
     using Ending = Outcome::Ending;
@@ -123,10 +172,21 @@ HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
     // The steps below reach the front through prepareHardware, which takes no arguments.
     struct ScopedFront
     {
-        explicit ScopedFront (Front& f) : previous (std::exchange (mFront, &f)) {}
-        ~ScopedFront() { mFront = previous; }
+        ScopedFront (Front& f, UpdateTarget* t)
+            : previous (std::exchange (mFront, &f)), previousTarget (std::exchange (mTarget, t)),
+              previousSearched (std::exchange (HWDetector::mUpdateTarget, t != nullptr && t->isChosen() ? t : nullptr))
+        {
+        }
+        ~ScopedFront()
+        {
+            mFront = previous;
+            mTarget = previousTarget;
+            HWDetector::mUpdateTarget = previousSearched;
+        }
         Front* previous;
-    } scopedFront (front);
+        UpdateTarget* previousTarget;
+        const UpdateTarget* previousSearched;
+    } scopedFront (front, target);
 
     // Said plainly here, before the container would make an empty file in its place
     // and later call that file damaged.
@@ -169,9 +229,18 @@ HWUpdater::Outcome HWUpdater::runUpdate (juce::File* firmwareFile, Front& front)
 
     if (! (started && mUpdater.HasCompleted()))
     {
-        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error",
-                                                   givenUpMessage);
-        return outcome (Ending::uploadFailed);
+        auto failure = mUpdater.GetFailure();
+        juce::String why;
+        if (started && failure.cause != LPC23XXUpdater::Failure::Cause::abandoned)
+        {
+            const auto text = describe (failure);
+            why = "\n\n" + text.cause.substring (0, 1).toUpperCase() + text.cause.substring (1) + ": " + text.next
+                  + ", then start the update again.";
+        }
+        DesktopServices::current().showMessageBox (MessageIcon::warning, "Update error", givenUpMessage + why);
+        auto o = outcome (Ending::uploadFailed);
+        o.failure = failure;
+        return o;
     }
 
     mStage = Stage::complete;

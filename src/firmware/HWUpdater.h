@@ -5,6 +5,7 @@
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
+#include "protocol/UpdateTarget.h"
 
 #include <juce_core/juce_core.h>
 
@@ -23,6 +24,7 @@ class HWUpdater final
 public:
     class MidiCallback;
     class UpdateWindow;
+    class RestartWindow;
 
     /** What a program supplies to run an update: its way of searching and of
         following the upload. Called on the thread that runs the update. */
@@ -38,6 +40,12 @@ public:
 
         /** A short wait between two searches after the reboot. */
         virtual void pause (int milliseconds) = 0;
+
+        /** The wait while the instrument restarts into its loader, the reboot message
+            sent (LPC23XXUpdater's rebootWaitMs, less once the program is being ended).
+            By default the calling thread sleeps; the editor keeps its windows alive
+            and shows what goes on. */
+        virtual void waitForRestart() { LPC23XXUpdater::waitForRestart(); }
 
         /** Shows the upload's progress; returns once the worker has ended or the
             user gave the upload up. */
@@ -69,9 +77,19 @@ public:
 
         Stage reached = Stage::notStarted;
         Ending ending = Ending::notFound;
+        /** uploadFailed and interrupted during the upload: why and where it stopped. */
+        LPC23XXUpdater::Failure failure;
 
         bool completed() const noexcept { return ending == Ending::completed; }
     };
+
+    /** A given-up upload in words: what went wrong, and what the person does next
+        (both without a full stop, for a front to put in its own sentence). */
+    struct FailureText
+    {
+        juce::String cause, next;
+    };
+    static FailureText describe (const LPC23XXUpdater::Failure& failure);
 
     HWUpdater() = delete;
 
@@ -82,8 +100,16 @@ public:
         (zelphoran_ui). A program without windows calls runUpdate with a front of its own. */
     static bool Update (juce::File* firmwareFile);
 
+    /** The same, for one Zelphoran among several: its searches try no other's port
+        (UpdateTarget; null or not chosen: every port, as above). */
+    static bool Update (juce::File* firmwareFile, UpdateTarget* target);
+
     /** The same update with another front; boxes go through DesktopServices. */
-    static Outcome runUpdate (juce::File* firmwareFile, Front& front);
+    static Outcome runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target = nullptr);
+
+    /** True while an update runs past the restart message: stopped now, the
+        instrument would be left waiting in its firmware loader. */
+    static bool isPastTheRestart() noexcept;
 
     /** Brings the instrument into its firmware loader and leaves its ports open in
         mInput and mOutput; false, with both closed, if it cannot be found there. */
@@ -101,5 +127,6 @@ private:
     static void closePorts();
 
     static Front* mFront;   // the front of the update in progress
+    static UpdateTarget* mTarget;   // the instrument it is for, among several; else null
     static Outcome::Stage mStage;   // how far the update in progress got
 };

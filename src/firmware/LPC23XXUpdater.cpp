@@ -67,6 +67,8 @@ bool LPC23XXUpdater::StartUpdate (MidiOutputPort* output, juce::InputStream* str
     mAckReceived = false;
     mCompleted = false;
     mRejectionsInARow = 0;
+    mUnknownAnswers = 0;
+    mFailure = {};
     mLastSendTime = juce::Time::getMillisecondCounter();
 
     // Set before the start message goes out, so that an instant answer is not dropped.
@@ -86,6 +88,13 @@ bool LPC23XXUpdater::IsUpdating() const noexcept
 bool LPC23XXUpdater::HasCompleted() const noexcept
 {
     return mCompleted.load (std::memory_order_acquire);
+}
+
+LPC23XXUpdater::Failure LPC23XXUpdater::GetFailure() const noexcept
+{
+    if (IsUpdating())
+        return {};
+    return mFailure;
 }
 
 double LPC23XXUpdater::GetProgression() const noexcept
@@ -149,22 +158,31 @@ bool LPC23XXUpdater::readAcknowledgement (const juce::MidiMessage& message, int 
 
 bool LPC23XXUpdater::Reboot (MidiOutputPort* output)
 {
+    // Nothing to wait for when the message did not leave: the instrument is gone.
+    if (! SendReboot (output))
+        return false;
+    waitForRestart();
+    return true;
+}
+
+bool LPC23XXUpdater::SendReboot (MidiOutputPort* output)
+{
     if (output == nullptr)
         return false;
 
     SysexBuilder::static_request_counter = 0;
     const SysexBuilder frame (Loader::reboot, nullptr, 0, headerValue, false);
-    // Nothing to wait for when the message did not leave: the instrument is gone.
-    if (! output->sendMessageNow (frame.toMidiMessage()))
-        return false;
+    return output->sendMessageNow (frame.toMidiMessage());
+}
 
+void LPC23XXUpdater::waitForRestart()
+{
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) rebootWait.load();
     // A program that is being ended (an interrupt at the terminal) stops waiting: the
     // instrument goes on into its loader, where the next update finds it.
     for (auto now = juce::Time::getMillisecondCounter(); (juce::int32) (end - now) > 0 && ! QuitRequest::isPending();
          now = juce::Time::getMillisecondCounter())
         juce::Thread::sleep ((int) juce::jmin ((juce::uint32) 50, end - now));
-    return true;
 }
 
 void LPC23XXUpdater::abandon()
@@ -213,12 +231,16 @@ void LPC23XXUpdater::run()
         const auto timeout = ackTimeoutMs.load (std::memory_order_relaxed);
         if (elapsed >= timeout)
         {
-            giveUp();
+            giveUp (mUnknownAnswers > 0 ? Failure::Cause::unknownStatus : Failure::Cause::noAnswer);
             break;
         }
 
         sleepUntilWoken (juce::jmin (maxWaitStepMs, timeout - elapsed));
     }
+
+    // Asked to exit in the middle: the person gave the upload up, or the program ends.
+    if (! mCompleted.load (std::memory_order_relaxed) && mFailure.cause == Failure::Cause::none)
+        giveUp (Failure::Cause::abandoned);
 
     mLastPacket.reset();
     mUpdating.store (false, std::memory_order_release);
@@ -237,6 +259,7 @@ void LPC23XXUpdater::HandleAck()
     if (status == Loader::accepted || status == Loader::acceptedEmpty)
     {
         mRejectionsInARow = 0;
+        mUnknownAnswers = 0;
         if (mPacketsLeft.load (std::memory_order_relaxed) > 0)
             SendNextPacket();
         else
@@ -244,15 +267,26 @@ void LPC23XXUpdater::HandleAck()
     }
     else if (status == Loader::rejected || status == Loader::rejectedToo)
     {
+        mLastRejectStatus = status;
+        mUnknownAnswers = 0;
         if (++mRejectionsInARow >= maxRejectionsInARow)
-            giveUp();
+            giveUp (Failure::Cause::rejected);
         else
             ResendLastPacket();
+    }
+    else
+    {
+        // A status this program does not know: nothing is sent, the wait goes on; the
+        // time-out then says what came rather than calling it silence.
+        mLastUnknownStatus = status;
+        ++mUnknownAnswers;
     }
 }
 
 void LPC23XXUpdater::SendNextPacket()
 {
+    mOutstanding = mPacketsTotal.load (std::memory_order_relaxed) - mPacketsLeft.load (std::memory_order_relaxed) + 1;
+
     // Every packet but the last is full; a stream may hand its bytes over in pieces.
     const int length = (int) juce::jmin ((juce::int64) packetSize, mBytesLeft);
     unsigned char buffer[packetSize];
@@ -269,7 +303,7 @@ void LPC23XXUpdater::SendNextPacket()
     // and a shorter one must never be called complete.
     if (length <= 0 || got != length)
     {
-        giveUp();
+        giveUp (Failure::Cause::imageShort);
         return;
     }
 
@@ -292,6 +326,7 @@ void LPC23XXUpdater::ResendLastPacket()
 
 void LPC23XXUpdater::SendEndOfUpdateMsg()
 {
+    mOutstanding = mPacketsTotal.load (std::memory_order_relaxed) + 1;
     mExpectedCounter.store (SysexBuilder::static_request_counter, std::memory_order_release);
     mLastPacket.reset();
 
@@ -308,6 +343,7 @@ void LPC23XXUpdater::SendStartMsg()
     // sent again after a rejection.
     SysexBuilder::static_request_counter = 0;
     mExpectedCounter.store (0, std::memory_order_release);
+    mOutstanding = 0;
     const SysexBuilder frame (Loader::start, nullptr, 0, headerValue, false);
     send (frame);
 }
@@ -319,11 +355,27 @@ bool LPC23XXUpdater::send (const SysexBuilder& frame)
         return true;
 
     // The instrument's port is gone: no acknowledgement can come, the upload is over.
-    giveUp();
+    giveUp (Failure::Cause::portGone);
     return false;
 }
 
-void LPC23XXUpdater::giveUp()
+void LPC23XXUpdater::giveUp (Failure::Cause cause)
 {
+    if (mFailure.cause == Failure::Cause::none)
+    {
+        mFailure.cause = cause;
+        mFailure.packets = mPacketsTotal.load (std::memory_order_relaxed);
+        mFailure.packet = mOutstanding;
+        if (cause == Failure::Cause::rejected)
+        {
+            mFailure.times = mRejectionsInARow;
+            mFailure.status = mLastRejectStatus;
+        }
+        else if (cause == Failure::Cause::unknownStatus)
+        {
+            mFailure.times = mUnknownAnswers;
+            mFailure.status = mLastUnknownStatus;
+        }
+    }
     mPacketsLeft.store (-1, std::memory_order_relaxed);
 }

@@ -23,8 +23,12 @@
     The upload never waits for ever: it is given up when no matching
     acknowledgement came for the acknowledgement time-out (10 s), when the same
     message was rejected 16 times in a row, when a message could not be sent (the
-    instrument's port is gone), or when abandon() is called. A given-up
-    upload leaves the instrument in its loader, where the next update finds it.
+    instrument's port is gone), or when abandon() is called. An acknowledgement
+    with a status this program does not know sends nothing and the wait goes on, as
+    the loader's protocol has it; if nothing else comes, the time-out tells it apart
+    from silence (GetFailure). No message is ever sent again unless the instrument
+    asked for it with a rejection. A given-up upload leaves the instrument in its
+    loader, where the next update finds it.
 */
 class LPC23XXUpdater final : private juce::Thread
 {
@@ -66,8 +70,46 @@ public:
         the port is null or the message could not be sent (the instrument's port is gone). */
     bool Reboot (MidiOutputPort* output);
 
+    /** The first half of Reboot: the message alone, without the wait; false when the
+        port is null or the message could not be sent. */
+    bool SendReboot (MidiOutputPort* output);
+
+    /** The second half: blocks the calling thread for the restart's wait (5 s), less if
+        the program is being ended. */
+    static void waitForRestart();
+
     /** True when the last upload ended with its end-of-update message. */
     bool HasCompleted() const noexcept;
+
+    /** Why the last upload was given up, for the person to be told what to do next. */
+    struct Failure
+    {
+        enum class Cause
+        {
+            none,            // not given up: completed, or still running
+            rejected,        // the same message refused maxRejectionsInARow times in a row
+            unknownStatus,   // only answers with a status this program does not know, then silence
+            noAnswer,        // no acknowledgement within the time-out
+            portGone,        // a message could not be sent: the instrument's port is gone
+            imageShort,      // the firmware stream ended before its declared length
+            abandoned        // abandon(): the person cancelled, or the program is ending
+        };
+
+        Cause cause = Cause::none;
+        /** The message that was not acknowledged (or could not be sent): 0 for the start
+            message, k for data packet k (counted from 1), packets + 1 for the end. */
+        juce::int64 packet = 0;
+        /** The data packets in the image. */
+        juce::int64 packets = 0;
+        /** rejected: how many times in a row; unknownStatus: how many such answers. */
+        int times = 0;
+        /** rejected and unknownStatus: the status of the last such answer. */
+        juce::uint8 status = 0;
+    };
+
+    /** Why the last upload was given up; Cause::none while it runs and after it completed.
+        Read once IsUpdating() has turned false. */
+    Failure GetFailure() const noexcept;
 
     /** Gives the running upload up and returns once the worker has stopped, so that
         the port and the stream may then go. Does nothing while no upload runs. */
@@ -76,10 +118,12 @@ public:
     /** How long the worker waits for a matching acknowledgement before giving up.
         Tests shorten it; 0 or less restores the default. */
     static void setAckTimeoutMs (int ms) noexcept;
+    static int getAckTimeoutMs() noexcept { return ackTimeoutMs.load (std::memory_order_relaxed); }
 
     /** How long Reboot blocks while the instrument restarts. Tests shorten it; 0 or
         less restores the default. */
     static void setRebootWaitMs (int ms) noexcept;
+    static int getRebootWaitMs() noexcept { return rebootWait.load (std::memory_order_relaxed); }
 
 private:
     void run() override;
@@ -89,7 +133,7 @@ private:
     void SendEndOfUpdateMsg();
     void SendStartMsg();
     bool send (const SysexBuilder& frame);
-    void giveUp();
+    void giveUp (Failure::Cause cause);
     void stopWorker();
     void wakeWorker();
     void sleepUntilWoken (int timeoutMs);
@@ -112,6 +156,10 @@ private:
     std::atomic<bool> mCompleted { false };
     juce::uint32 mLastSendTime = 0;
     int mRejectionsInARow = 0;
+    int mUnknownAnswers = 0;           // answers with an unknown status to the outstanding message
+    juce::uint8 mLastRejectStatus = 0, mLastUnknownStatus = 0;
+    Failure mFailure;                  // written by the worker before mUpdating turns false
+    juce::int64 mOutstanding = 0;      // the message last sent: 0 start, k data packet k, total + 1 end
     juce::int64 mBytesLeft = 0;
 
     // The worker's wake-up. JUCE's own thread event notifies while it still holds its

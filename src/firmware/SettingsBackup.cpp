@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingsBackup.h"
 
+#include <algorithm>
+
 #include "platform/SystemFolders.h"
 #include "protocol/SettingTable.h"
+#include "protocol/SettingsFile.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/WireFormat.h"
 
@@ -54,4 +57,27 @@ juce::File SettingsBackup::save (const std::vector<unsigned char>& values, const
         return {};
     }
     return file;
+}
+
+bool SettingsBackup::load (const juce::File& file, std::vector<unsigned char>& values)
+{
+    values.clear();
+    juce::MemoryBlock data;
+    std::vector<SettingsFile::Frame> frames;
+    juce::String error;
+    if (! file.loadFileAsData (data) || ! SettingsFile::parse (data, frames, error))
+        return false;
+
+    for (auto& s : SettingTable::all())
+    {
+        const auto frame = std::find_if (frames.begin(), frames.end(),
+                                         [&s] (const SettingsFile::Frame& f) { return f.setting == &s; });
+        if (frame == frames.end())
+        {
+            values.clear();
+            return false;
+        }
+        values.push_back (frame->value);
+    }
+    return true;
 }

@@ -20,4 +20,8 @@ namespace SettingsBackup
     /** Saves the values (one per setting, in the table's order) in a new file in the
         folder; the file, or a non-existent File with the reason in error. */
     juce::File save (const std::vector<unsigned char>& values, const juce::File& folder, juce::String& error);
+
+    /** Reads a backup back: true with one value per setting in the table's order when
+        the file holds a whole, valid frame for each of the nine. */
+    bool load (const juce::File& file, std::vector<unsigned char>& values);
 }

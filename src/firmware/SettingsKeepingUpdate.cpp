@@ -55,9 +55,12 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
         return Result::declined;
 
     const auto all = allSettings();
+    const auto instrumentBefore = front.instrument();
 
-    // Step 2: kept before the restart, in a file that outlives this program.
+    // Step 2: kept before the restart, in a file that outlives this program, and marked
+    // as this instrument's until its settings are back.
     std::vector<unsigned char> before;
+    juce::File backup;
     if (runsFirmware)
     {
         if (! readThrough (front, all, before))
@@ -69,11 +72,17 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
         else
         {
             juce::String error;
-            const auto file = SettingsBackup::save (before, backupFolder, error);
-            if (file != juce::File())
-                front.saved (file);
-            else if (! front.goOnWithoutSettings (false, error))
-                return Result::settingsNotKept;
+            backup = SettingsBackup::save (before, backupFolder, error);
+            if (backup != juce::File() && ! PendingBackups::add (backupFolder, instrumentBefore, backup, error))
+                backup = juce::File();
+            if (backup != juce::File())
+                front.saved (backup);
+            else
+            {
+                before.clear();
+                if (! front.goOnWithoutSettings (false, error))
+                    return Result::settingsNotKept;
+            }
         }
     }
 
@@ -83,13 +92,51 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
     if (! front.waitForFirmware())
         return Result::notBack;
 
+    // An instrument that waited in its loader: the update that left it there saved its
+    // settings (by the name of its port then, or now).
+    if (! runsFirmware)
+    {
+        juce::StringArray names { instrumentBefore, front.instrument() };
+        names.removeEmptyStrings();
+        names.removeDuplicates (false);
+
+        if (auto pending = PendingBackups::find (backupFolder, names))
+        {
+            if (SettingsBackup::load (pending->file, before))
+            {
+                backup = pending->file;
+                front.foundPendingBackup (backup);
+            }
+            else
+            {
+                before.clear();
+            }
+        }
+
+        std::vector<PendingBackups::Entry> elsewhere;
+        for (auto& e : PendingBackups::all (backupFolder))
+            if (e.file != backup)
+                elsewhere.push_back (e);
+        if (! elsewhere.empty())
+            front.pendingElsewhere (elsewhere);
+    }
+
     if (before.empty())
         return Result::nothingKept;
+
+    const auto stillPending = [&]
+    {
+        if (backup != juce::File())
+            front.backupStillPending (backup);
+    };
 
     // Step 5: what the new firmware changed.
     std::vector<unsigned char> now;
     if (! readThrough (front, all, now))
+    {
+        stillPending();
         return Result::settingsNotRead;
+    }
 
     std::vector<Change> changes;
     for (size_t i = 0; i < all.size(); ++i)
@@ -98,9 +145,15 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
 
     const bool wanted = front.putBack (changes);
     if (changes.empty())
+    {
+        PendingBackups::done (backupFolder, backup);
         return Result::unchanged;
+    }
     if (! wanted)
+    {
+        stillPending();
         return Result::notPutBack;
+    }
 
     for (auto& c : changes)
         if (auto* output = front.output())
@@ -115,7 +168,10 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
         changed.push_back (c.setting);
     std::vector<unsigned char> after;
     if (! readThrough (front, changed, after))
+    {
+        stillPending();
         return Result::settingsNotRead;
+    }
 
     std::vector<Change> stayed;
     for (size_t i = 0; i < changes.size(); ++i)
@@ -123,7 +179,11 @@ SettingsKeepingUpdate::Result SettingsKeepingUpdate::run (Front& front, bool run
             stayed.push_back ({ changes[i].setting, changes[i].before, after[i] });
 
     if (stayed.empty())
+    {
+        PendingBackups::done (backupFolder, backup);
         return Result::putBack;
+    }
     front.notTaken (stayed);
+    stillPending();
     return Result::notTaken;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "PendingBackups.h"
 #include "midi/MidiOutputPort.h"
 #include "protocol/SettingTable.h"
 
@@ -16,12 +17,15 @@
       1. before anything is sent, the front shows what is about to happen (the port,
          the versions) and may stop there;
       2. the nine settings are read and saved (SettingsBackup) while the instrument
-         runs its firmware; in its loader there is nothing to keep;
+         runs its firmware, and the backup is marked pending for that instrument
+         (PendingBackups); in its loader there is nothing to read, and the backup that
+         the update which left it there saved is the one kept;
       3. the update itself, behind the front's windows or progress line (HWUpdater);
       4. the wait for the instrument to come back running its firmware;
       5. the settings are read again and compared with those saved;
       6. what the new firmware changed is put back on the front's word, and read once
-         more where the front wants to know that it took.
+         more where the front wants to know that it took; only settings put back and
+         read back (or found unchanged) end the backup's pending state.
 
     The steps and their order are the engine's; what each says, and whether it asks,
     is the front's: the editor's boxes, or the tool's lines and JSON document. Runs on
@@ -46,6 +50,10 @@ public:
         /** The port to the instrument as it is now, for every read and write of a
             setting; null once it is gone. */
         virtual MidiOutputPort* output() = 0;
+
+        /** The name of the instrument's MIDI port as the front knows it now (empty when
+            it knows none): the backup belongs to the instrument of that name. */
+        virtual juce::String instrument() = 0;
 
         /** Step 1: shows what is about to happen; false stops with nothing sent. */
         virtual bool confirm() = 0;
@@ -79,6 +87,19 @@ public:
 
         /** Step 6: the settings that did not take their values back (now: as read). */
         virtual void notTaken (const std::vector<Change>& stayed) = 0;
+
+        /** After the update of an instrument that waited in its loader: the backup that
+            the update which left it there saved, about to be compared and put back. */
+        virtual void foundPendingBackup (const juce::File& file) { juce::ignoreUnused (file); }
+
+        /** After the update of an instrument that waited in its loader: backups still
+            pending for other instruments (or for this one under another port), which
+            this update cannot put back; the front names them and how to restore them. */
+        virtual void pendingElsewhere (const std::vector<PendingBackups::Entry>& entries) { juce::ignoreUnused (entries); }
+
+        /** The settings of a backup were not put back (declined, not all read, not all
+            taken): it stays pending, and the front names it and how to restore it. */
+        virtual void backupStillPending (const juce::File& file) { juce::ignoreUnused (file); }
     };
 
     enum class Result

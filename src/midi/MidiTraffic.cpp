@@ -62,8 +62,15 @@ std::vector<Event> Queue::take (size_t& dropped)
     const juce::ScopedLock sl (lock);
     std::vector<Event> taken (std::make_move_iterator (events.begin()), std::make_move_iterator (events.end()));
     events.clear();
+    sensingOnly = true;
     dropped = std::exchange (droppedSinceTaken, 0);
     return taken;
+}
+
+bool Queue::onlyActiveSensingQueued() const
+{
+    const juce::ScopedLock sl (lock);
+    return sensingOnly && ! events.empty();
 }
 
 void Queue::midiTraffic (const Event& event)
@@ -76,7 +83,10 @@ void Queue::midiTraffic (const Event& event)
         ++droppedSinceTaken;
     }
     events.push_back (event);
-    if (first && wake)
+    const bool sensing = event.message.isActiveSense();
+    const bool firstOther = ! sensing && sensingOnly;
+    sensingOnly = sensingOnly && sensing;
+    if ((first || firstOther) && wake)
         wake();
 }
 } // namespace MidiTraffic

@@ -68,10 +68,15 @@ namespace MidiTraffic
             none). What is queued stays. */
         void watch (bool on);
 
-        /** wake is called on the thread that queues the first event after a take
+        /** wake is called on the thread that queues the first event after a take, and
+            the first that is not Active Sensing after a take that only such came since
             (with the queue's lock held: wake the reader and return). Nullptr for none;
             once set, the one before is not being called. */
         void setWake (std::function<void()> wake);
+
+        /** True when something is queued and all of it is Active Sensing: a reader may
+            take it later than the rest (it only counts a run). */
+        bool onlyActiveSensingQueued() const;
 
         /** What was queued since the last take, oldest first; dropped tells how many
             went before they were taken. */
@@ -87,6 +92,7 @@ namespace MidiTraffic
 
         juce::CriticalSection lock;
         std::function<void()> wake;   // guarded by lock
+        bool sensingOnly = true;      // guarded by lock: only Active Sensing since the take
         std::deque<Event> events;   // guarded by lock
         size_t droppedSinceTaken = 0;   // guarded by lock
 

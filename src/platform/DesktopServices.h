@@ -31,6 +31,16 @@ public:
     /** A modal OK / Cancel box; true when the user chose OK. */
     virtual bool showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message) = 0;
 
+    /** A modal question whose two buttons say what they do ("Update" and "Cancel"):
+        the first answers with Return, the second with Escape; true for the first. By
+        default the OK / Cancel box. */
+    virtual bool askWithButtons (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                 const juce::String& yesButton, const juce::String& noButton)
+    {
+        juce::ignoreUnused (yesButton, noButton);
+        return showOkCancelBox (icon, title, message);
+    }
+
     /** Opens the URL in the user's default browser; true if a browser was started. */
     virtual bool launchInDefaultBrowser (const juce::URL& url) = 0;
 

@@ -17,4 +17,6 @@ bool QuitRequest::isPending() noexcept
 void QuitRequest::setPending (bool pending) noexcept
 {
     pendingQuit.store (pending, std::memory_order_release);
+    if (pending)
+        wakeWaiters();
 }

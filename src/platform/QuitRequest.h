@@ -22,6 +22,17 @@ namespace QuitRequest
     /** True once quitting was asked for. */
     bool isPending() noexcept;
 
-    /** Records the request (true), or clears it (false: tests, between cases). */
+    /** Records the request (true), or clears it (false: tests, between cases). Safe
+        in a signal handler: a waitFor() on another thread returns then. */
     void setPending (bool pending) noexcept;
+
+    /** Sleeps until quitting is asked for or timeoutMs has passed (-1: no time limit);
+        true when it was asked for. For a command-line program's main thread, which
+        has no message loop to wake it (QuitRequestWait<family>.cpp: a pipe that the
+        request writes to on POSIX, an event on Windows). */
+    bool waitFor (int timeoutMs);
+
+    /** Ends the waits now: setPending (true) calls it, and so may news that a waiter
+        must look at (it finds no request and goes on). Safe in a signal handler. */
+    void wakeWaiters() noexcept;
 }

@@ -21,6 +21,8 @@ bool HWDetector::mFound = false;
 std::atomic<bool> HWDetector::diagnosticLines { true };
 std::atomic<bool> HWDetector::mLoaderAnswered { false };
 juce::StringArray HWDetector::mPortsInUse;
+const UpdateTarget* HWDetector::mUpdateTarget = nullptr;
+juce::String HWDetector::mLoaderPort;
 juce::CriticalSection HWDetector::mutex;
 
 void HWDetector::setLookedAfterFamily (unsigned char family1, unsigned char family2)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FirmwareVersion.h"
+#include "UpdateTarget.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
@@ -78,6 +79,15 @@ public:
         while its normal firmware was looked for (the search passes it by): the caller
         can offer to finish the update that left it there. */
     static std::atomic<bool> mLoaderAnswered;
+
+    /** While an update runs for a chosen instrument: that instrument (UpdateTarget),
+        and every search tries its port alone. Null otherwise. Set and read on the
+        thread that runs the update. */
+    static const UpdateTarget* mUpdateTarget;
+
+    /** The output of the Zelphoran that answered from its firmware loader during the
+        last search (mLoaderAnswered); empty when none did. */
+    static juce::String mLoaderPort;
 
     /** The ports that another program held during the last search (PortsInUse): a
         Zelphoran there could not answer. Written and read on the message thread. */

@@ -51,15 +51,19 @@ void HWDetector::Search::run (ProgressObserver& observer)
     observer.setProgress (0.0);
     mFound = false;
 
-    const int numOutputs = mOutputNames.size();
+    // An update among several Zelphorans sends to its own instrument's port alone.
+    auto searched = [] (const juce::String& name) { return mUpdateTarget == nullptr || mUpdateTarget->allows (name); };
+    int numOutputs = 0;
+    for (auto& name : mOutputNames)
+        numOutputs += searched (name) ? 1 : 0;
     if (numOutputs == 0)
         return;
 
     const double step = 1.0 / (attemptsPerPort * numOutputs);
     double progressSoFar = 0.0;
 
-    for (int o = 0; o < numOutputs && ! observer.shouldStop(); ++o)
-        if (tryOutput (observer, o, step, progressSoFar))
+    for (int o = 0; o < mOutputNames.size() && ! observer.shouldStop(); ++o)
+        if (searched (mOutputNames[o]) && tryOutput (observer, o, step, progressSoFar))
             return;
 }
 
@@ -106,6 +110,9 @@ bool HWDetector::Search::tryOutput (ProgressObserver& observer, int outputIndex,
 
         if (deviceId == 0xff)
         {
+            // A Zelphoran waiting in its loader passed by: the caller may offer to finish its update.
+            if (mLoaderAnswered.load() && mLoaderPort.isEmpty())
+                mLoaderPort = mOutputNames[outputIndex];
             progressSoFar += (attemptsPerPort - attempt) * step;
             observer.setProgress (progressSoFar);
             return false;

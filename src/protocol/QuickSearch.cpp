@@ -31,6 +31,8 @@ bool QuickSearch::portWanted (const juce::String& name, int outputIndex) const
 {
     if (options.otherThan.isNotEmpty() && name == options.otherThan)
         return false;
+    if (options.target != nullptr && ! options.target->allows (name))
+        return false;
     if (options.port.isEmpty())
         return true;
     if (options.port.containsOnly ("0123456789"))

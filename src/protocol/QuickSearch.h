@@ -2,6 +2,7 @@
 #pragma once
 
 #include "FirmwareVersion.h"
+#include "UpdateTarget.h"
 #include "midi/MidiInputPort.h"
 #include "midi/MidiInputPortCallback.h"
 #include "midi/MidiOutputPort.h"
@@ -37,6 +38,8 @@ public:
         bool everyInstrument = false;
         /** Not the ports of this name (an instrument found already): nothing is sent there. */
         juce::String otherThan;
+        /** An update's search among several Zelphorans: only the ports it allows (not owned). */
+        const UpdateTarget* target = nullptr;
     };
 
     /** A Zelphoran that answered. */

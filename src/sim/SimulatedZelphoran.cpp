@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SimulatedZelphoran.h"
 
+#include <utility>
+
 #include "protocol/FirmwareVersion.h"
 
 // What it does with the messages, when, and its normal firmware's answers are in
@@ -150,6 +152,7 @@ void SimulatedZelphoran::setAutoRestartAfterUploadMs (int ms)
 
 void SimulatedZelphoran::restart()
 {
+    bool installed = false;
     {
         const juce::ScopedLock sl (lock);
         if (! power.restart())
@@ -158,8 +161,22 @@ void SimulatedZelphoran::restart()
         if (loader.isUploadComplete())
             installNewFirmware();
         nextActiveSensing = now();
+        installed = std::exchange (firmwareJustInstalled, false);
     }
+    tellFirmwareInstalled (installed);
     worker->wake();
+}
+
+void SimulatedZelphoran::tellFirmwareInstalled (bool installed)
+{
+    if (! installed || ! onFirmwareInstalled)
+        return;
+    int packets;
+    {
+        const juce::ScopedLock sl (lock);
+        packets = loader.getDataPacketsReceived();
+    }
+    onFirmwareInstalled (packets);
 }
 
 bool SimulatedZelphoran::waitUntilMessagesTaken (int timeoutMs) const
@@ -188,8 +205,10 @@ void SimulatedZelphoran::installNewFirmware()
 {
     std::copy (std::begin (installedVersion), std::end (installedVersion), std::begin (version));
     // Once per upload: restarting again later keeps what was set since.
-    if (! factorySettings.empty() && std::exchange (installPending, false))
+    const bool fromUpload = std::exchange (installPending, false);
+    if (! factorySettings.empty() && fromUpload)
         settings = factorySettings;
+    firmwareJustInstalled = firmwareJustInstalled || fromUpload;
 }
 
 void SimulatedZelphoran::unplug()

@@ -118,6 +118,10 @@ public:
     void resetSettingsOnNewFirmware (bool reset);
     /** The user restarts the instrument: normal firmware, the new version if an upload completed. */
     void restart();
+    /** Called once the firmware of a completed upload runs (after the restart, by itself
+        or by restart()), with the data packets received for it (resends included);
+        with the lock let go. Set it before messages arrive. */
+    std::function<void (int dataPackets)> onFirmwareInstalled;
     /** Unplugs the instrument from the service. It has a power supply of its own and
         goes on where it is: a reboot into the loader ends there. */
     void unplug();
@@ -198,6 +202,7 @@ private:
     void send (const juce::MidiMessage& message);
     double runTimers (double now);
     void installNewFirmware();
+    void tellFirmwareInstalled (bool installed);
 
     VirtualMidiService& service;
     VirtualMidiService::DeviceId deviceId;
@@ -218,6 +223,7 @@ private:
     std::map<unsigned char, unsigned char> settings;
     std::map<unsigned char, unsigned char> factorySettings;   // empty: a new firmware keeps the settings
     bool installPending = false;
+    bool firmwareJustInstalled = false;   // installNewFirmware after an upload, not yet told
 
     int answerDelayMs = 0;
     bool silent = false;

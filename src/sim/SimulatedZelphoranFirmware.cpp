@@ -7,6 +7,7 @@
 #include "protocol/SysexBuilder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -78,12 +79,18 @@ double SimulatedZelphoran::step()
         --messagesInHand;
     }
 
-    const juce::ScopedLock sl (lock);
-    double next = runTimers (t);
-    for (auto& pending : inbox)
-        next = std::min (next, pending.due);
-    for (auto& pending : outbox)
-        next = std::min (next, pending.due);
+    double next;
+    bool installed;
+    {
+        const juce::ScopedLock sl (lock);
+        next = runTimers (t);
+        for (auto& pending : inbox)
+            next = std::min (next, pending.due);
+        for (auto& pending : outbox)
+            next = std::min (next, pending.due);
+        installed = std::exchange (firmwareJustInstalled, false);
+    }
+    tellFirmwareInstalled (installed);
     return next;
 }
 

@@ -14,6 +14,8 @@ const char* const GUIEditorWindow::ledoff_png = ZelphoranArt::ledoff_png;
 const int GUIEditorWindow::ledoff_pngSize = ZelphoranArt::ledoff_pngSize;
 const char* const GUIEditorWindow::ledon_png = ZelphoranArt::ledon_png;
 const int GUIEditorWindow::ledon_pngSize = ZelphoranArt::ledon_pngSize;
+const char* const GUIEditorWindow::ledloader_png = ZelphoranArt::ledloader_png;
+const int GUIEditorWindow::ledloader_pngSize = ZelphoranArt::ledloader_pngSize;
 
 namespace
 {
@@ -104,7 +106,11 @@ void GUIEditorWindow::currentTabChanged (juce::TabbedComponent*, int, const juce
 void GUIEditorWindow::buttonClicked (juce::Button* button)
 {
     if (button == mConnectButton.get())
+    {
+        // The click toggled the lamp; it shows the connection, which the search will change.
+        mConnectButton->setToggleState (mLamp != Lamp::off, juce::dontSendNotification);
         sendActionMessage ("COMI ");
+    }
     else if (button == mMonitorButton.get())
         sendActionMessage ("MONI ");
 }
@@ -171,6 +177,11 @@ void GUIEditorWindow::SetFirmwareVersion (unsigned char a, unsigned char b, unsi
     mFirmwareTab->SetFirmwareVersion (a, b, c, d);
 }
 
+void GUIEditorWindow::setFileFirmware (const juce::String& text)
+{
+    mFirmwareTab->setFileFirmware (text);
+}
+
 void GUIEditorWindow::setAftertouchCurbNum (int value) { mParametersTab->setAftertouchCurbNum (value); }
 void GUIEditorWindow::setVelocityCurbNum (int value)   { mParametersTab->setVelocityCurbNum (value); }
 void GUIEditorWindow::setLegatoState (int value)       { mParametersTab->setLegatoState (value); }
@@ -185,7 +196,34 @@ void GUIEditorWindow::setHoldsInstrumentValues (bool holds) { mParametersTab->se
 
 void GUIEditorWindow::setConnectedState (bool connected)
 {
-    mConnectButton->setToggleState (connected, juce::dontSendNotification);
-    mConnectionLabel->setText (connected ? "Connected" : "NOT Connected", juce::dontSendNotification);
-    mConnectButton->setStateText (connected ? "Connected" : "Not connected");
+    showLamp (connected ? Lamp::connected : Lamp::off);
+}
+
+void GUIEditorWindow::setWaitingInLoader (bool waiting)
+{
+    if (mLamp != Lamp::connected)
+        showLamp (waiting ? Lamp::loader : Lamp::off);
+}
+
+void GUIEditorWindow::showLamp (Lamp lamp)
+{
+    if (lamp != mLamp)
+    {
+        // The lit picture is green for the firmware, amber for the loader.
+        const bool amber = lamp == Lamp::loader;
+        mConnectButton->setImages (false, true, true,
+                                   ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x9c85796b),
+                                   ButtonPictures::load (ledoff_png, ledoff_pngSize), 1.0f, juce::Colour (0x54c9d22d),
+                                   amber ? ButtonPictures::load (ledloader_png, ledloader_pngSize)
+                                         : ButtonPictures::load (ledon_png, ledon_pngSize),
+                                   1.0f, juce::Colour (0x00378f0b), 0.0f);
+    }
+    mLamp = lamp;
+
+    mConnectButton->setToggleState (lamp != Lamp::off, juce::dontSendNotification);
+    mConnectionLabel->setText (lamp == Lamp::connected ? "Connected" : lamp == Lamp::loader ? "Firmware loader" : "NOT Connected",
+                               juce::dontSendNotification);
+    mConnectButton->setStateText (lamp == Lamp::connected ? "Connected"
+                                  : lamp == Lamp::loader  ? "Not connected: the Zelphoran waits in its firmware loader"
+                                                          : "Not connected");
 }

@@ -46,6 +46,8 @@ public:
     void registerListener (juce::ActionListener* listener);
 
     void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    /** The firmware tab's line for the firmware file an update would install. */
+    void setFileFirmware (const juce::String& text);
     void setAftertouchCurbNum (int value);
     void setVelocityCurbNum (int value);
     void setLegatoState (int value);
@@ -64,10 +66,17 @@ public:
         without broadcasting. */
     void setConnectedState (bool connected);
 
+    /** While not connected: the lamp lit amber and the label "Firmware loader", for an
+        instrument found waiting in its firmware loader; false puts the lamp out again.
+        The lamp is green only while connected to the instrument's firmware. */
+    void setWaitingInLoader (bool waiting);
+
     static const char* const ledoff_png;
     static const int ledoff_pngSize;
     static const char* const ledon_png;
     static const int ledon_pngSize;
+    static const char* const ledloader_png;
+    static const int ledloader_pngSize;
 
 private:
     GUIParametersTab* mParametersTab = nullptr;
@@ -76,6 +85,16 @@ private:
     std::unique_ptr<SwitchButton> mConnectButton;
     std::unique_ptr<juce::Label> mConnectionLabel;
     std::unique_ptr<PanelTextButton> mMonitorButton;
+
+    enum class Lamp
+    {
+        off,
+        connected,
+        loader
+    };
+    /** What the application last said; a click on the lamp changes nothing by itself. */
+    Lamp mLamp = Lamp::off;
+    void showLamp (Lamp lamp);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIEditorWindow)
 };

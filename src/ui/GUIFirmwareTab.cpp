@@ -49,6 +49,14 @@ GUIFirmwareTab::GUIFirmwareTab()
     mWebLink = std::make_unique<GUIWebLink>();
     addAndMakeVisible (mWebLink.get());
 
+    // What an update would install, beside what the instrument runs.
+    mFileCaptionLabel = makeLabel ("Firmware file:", juce::Colour (0xffffffff));
+    addAndMakeVisible (mFileCaptionLabel.get());
+    mFileVersionLabel = makeLabel ("Unknown", juce::Colour (0xfffffefe));
+    addAndMakeVisible (mFileVersionLabel.get());
+    mFileCaptionLabel->setExplicitFocusOrder (PanelLayout::FocusOrder::fileFirmwareCaption);
+    mFileVersionLabel->setExplicitFocusOrder (PanelLayout::FocusOrder::fileFirmwareVersion);
+
     mBackground = ButtonPictures::load (updatePanel_backGround_png, updatePanel_backGround_pngSize);
 
     setSize (PanelLayout::panelWidth, PanelLayout::panelHeight);
@@ -60,6 +68,8 @@ GUIFirmwareTab::~GUIFirmwareTab()
     mCaptionLabel = nullptr;
     mVersionLabel = nullptr;
     mWebLink = nullptr;
+    mFileCaptionLabel = nullptr;
+    mFileVersionLabel = nullptr;
 }
 
 void GUIFirmwareTab::paint (juce::Graphics& g)
@@ -76,6 +86,13 @@ void GUIFirmwareTab::resized()
     place (*mCaptionLabel, PanelLayout::firmwareCaption);
     place (*mVersionLabel, PanelLayout::firmwareVersion);
     place (*mWebLink, PanelLayout::webLinkButton);
+    place (*mFileCaptionLabel, PanelLayout::fileFirmwareCaption);
+    place (*mFileVersionLabel, PanelLayout::fileFirmwareVersion);
+}
+
+void GUIFirmwareTab::setFileFirmware (const juce::String& text)
+{
+    mFileVersionLabel->setText (text, juce::dontSendNotification);
 }
 
 void GUIFirmwareTab::SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d)

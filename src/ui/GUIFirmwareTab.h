@@ -23,6 +23,10 @@ public:
     /** Shows the version as the four numbers joined by dots, e.g. 1.0.2.1. */
     void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
 
+    /** Under the instrument's version: the firmware of the file an update would install
+        ("1.0.2.1", or words when there is no file). */
+    void setFileFirmware (const juce::String& text);
+
     /** Adds the listener to the update button, the only control here that broadcasts. */
     void registerListener (juce::ActionListener* listener);
 
@@ -34,6 +38,8 @@ private:
     std::unique_ptr<juce::Label> mCaptionLabel;
     std::unique_ptr<juce::Label> mVersionLabel;
     std::unique_ptr<GUIWebLink> mWebLink;
+    std::unique_ptr<juce::Label> mFileCaptionLabel;
+    std::unique_ptr<juce::Label> mFileVersionLabel;
     juce::Image mBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GUIFirmwareTab)

@@ -32,6 +32,7 @@ bool HWDetector::findHardware (MidiInputPortCallback* callback,
 
     mFound = false;
     mLoaderAnswered = false;
+    mLoaderPort.clear();
     mPortsInUse.clear();
 
     // A program on its way out starts no search.

@@ -25,14 +25,36 @@ juce::String applicationName()
     progress window or a message box) has gone. Without a compositor, X does not
     always ask the window to repaint what the other window covered, and its pixels
     would stay on the panel.
+
+    A modal window takes the keyboard focus when it comes and gives it back when it
+    goes, so it looks then, and never while nothing changes. A box that is closed
+    while another program has the focus gives nothing back: the window is painted
+    when it comes to the front again (MainAppWindow::activeWindowStatusChanged).
 */
-class MainAppWindow::ModalWatcher final : private juce::Timer
+class MainAppWindow::ModalWatcher final : private juce::FocusChangeListener,
+                                          private juce::AsyncUpdater
 {
 public:
-    explicit ModalWatcher (juce::Component& w) : window (w) { startTimer (100); }
+    explicit ModalWatcher (juce::Component& w) : window (w)
+    {
+        juce::Desktop::getInstance().addFocusChangeListener (this);
+    }
+
+    ~ModalWatcher() override
+    {
+        juce::Desktop::getInstance().removeFocusChangeListener (this);
+        cancelPendingUpdate();
+    }
+
+    /** Looks again once the messages of the moment are handled. */
+    void look() { triggerAsyncUpdate(); }
 
 private:
-    void timerCallback() override
+    // The focus moves while the modal window is still on its way in or out: look once
+    // that is over.
+    void globalFocusChanged (juce::Component*) override { triggerAsyncUpdate(); }
+
+    void handleAsyncUpdate() override
     {
         const bool modalNow = juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
         if (wasModal && ! modalNow)
@@ -186,6 +208,8 @@ void MainAppWindow::setName (const juce::String& newName)
 
 void MainAppWindow::closeButtonPressed()
 {
+    if (mayClose && ! mayClose())
+        return;
     if (auto* app = juce::JUCEApplicationBase::getInstance())
         app->systemRequestedQuit();
 }
@@ -210,13 +234,17 @@ void MainAppWindow::setLFORetrig (bool state)         { mEditorWindow->setLFORet
 void MainAppWindow::setAudioGateThreshold (int value) { mEditorWindow->setAudioGateThreshold (value); }
 void MainAppWindow::setChannelOut (int value)         { mEditorWindow->setChannelOut (value); }
 void MainAppWindow::setChannelIn (int value)          { mEditorWindow->setChannelIn (value); }
+void MainAppWindow::setFileFirmware (const juce::String& text) { mEditorWindow->setFileFirmware (text); }
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
+void MainAppWindow::setWaitingInLoader (bool waiting) { mEditorWindow->setWaitingInLoader (waiting); }
 void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }
 void MainAppWindow::setHoldsInstrumentValues (bool holds) { mEditorWindow->setHoldsInstrumentValues (holds); }
 
 void MainAppWindow::activeWindowStatusChanged()
 {
     juce::DocumentWindow::activeWindowStatusChanged();
+    if (mModalWatcher != nullptr)
+        mModalWatcher->look();
     activationChanged (isActiveWindow());
 }
 

@@ -24,8 +24,11 @@ public:
     MainAppWindow();
     ~MainAppWindow() override;
 
-    /** Quits the program. */
+    /** Quits the program, unless mayClose says no. */
     void closeButtonPressed() override;
+    /** Asked when the person closes the window (not at a logout or a signal): false
+        keeps the program running. The application asks first while an upload runs. */
+    std::function<bool()> mayClose;
     /** The title, also as the desktop's UTF-8 window name. */
     void setName (const juce::String& newName) override;
 
@@ -51,6 +54,8 @@ public:
     static constexpr int largestScale = 3;
 
     void SetFirmwareVersion (unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+    /** The firmware tab's line for the firmware file an update would install. */
+    void setFileFirmware (const juce::String& text);
     void setAftertouchCurbNum (int value);
     void setVelocityCurbNum (int value);
     void setLegatoState (int value);
@@ -61,6 +66,8 @@ public:
     void setChannelOut (int value);
     void setChannelIn (int value);
     void setConnectedState (bool connected);
+    /** The lamp's look for an instrument waiting in its firmware loader (see GUIEditorWindow). */
+    void setWaitingInLoader (bool waiting);
 
     /** Shows the value of a setting of SettingTable on its control; nothing for a
         setting that has none. */

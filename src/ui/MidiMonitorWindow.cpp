@@ -192,6 +192,11 @@ void MidiMonitorPanel::takeQueued()
     auto& bar = list.getVerticalScrollBar();
     const bool atEnd = bar.getCurrentRangeStart() + bar.getCurrentRangeSize() >= bar.getMaximumRangeLimit() - 1.0;
     const auto droppedBefore = log.dropped();
+    // What each line counted before: a take that only counted on draws those lines alone.
+    const auto sizeBefore = log.size();
+    std::vector<int> countedBefore (sizeBefore);
+    for (size_t i = 0; i < sizeBefore; ++i)
+        countedBefore[i] = log[i].sensing;
 
     log.addLost (lost, events.empty() ? juce::Time::currentTimeMillis() : events.front().time);
     for (auto& e : events)
@@ -218,7 +223,14 @@ void MidiMonitorPanel::takeQueued()
     else if (gone > 0)
         if (auto* view = list.getViewport())
             view->setViewPosition (0, juce::jmax (0, view->getViewPositionY() - gone * rowHeight));
-    list.repaint();
+    if (gone == 0 && log.size() == sizeBefore)
+    {
+        for (size_t i = 0; i < sizeBefore; ++i)
+            if (log[i].sensing != countedBefore[i])
+                list.repaintRow ((int) i);
+    }
+    else
+        list.repaint();
     showStatus();
 }
 
@@ -226,11 +238,13 @@ void MidiMonitorPanel::handleAsyncUpdate()
 {
     // At most takeIntervalMs apart: a busy wire (an update sends hundreds of packets a
     // second) is taken in handfuls, not one repaint a message.
+    const int interval = queue.onlyActiveSensingQueued() ? sensingTakeIntervalMs : takeIntervalMs;
     const auto since = juce::Time::getMillisecondCounter() - lastTake;
-    if (since < (juce::uint32) takeIntervalMs)
+    if (since < (juce::uint32) interval)
     {
-        if (! isTimerRunning())
-            startTimer (takeIntervalMs - (int) since);
+        // Another message after a run of Active Sensing: taken sooner than the run alone.
+        if (! isTimerRunning() || getTimerInterval() > interval - (int) since)
+            startTimer (interval - (int) since);
         return;
     }
     takeQueued();

@@ -60,6 +60,10 @@ public:
 
     /** At most this often the list takes what was queued. */
     static constexpr int takeIntervalMs = 100;
+    /** While only Active Sensing comes, its counting line is brought up to date every
+        two seconds: ten repaints a second of one number cost more than all the rest
+        (once a second still cost an idle editor 0.08 % of a core, twice the goal). */
+    static constexpr int sensingTakeIntervalMs = 2000;
 
     /** Where its Save chooser opened last (ChooserFolder). */
     static constexpr const char* chooserKind = "monitor-folder";

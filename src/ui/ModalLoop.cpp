@@ -3,6 +3,8 @@
 
 #include "platform/MessageQueue.h"
 
+#include <memory>
+
 namespace
 {
 /** A message every so often, so that a wait with nothing else to handle looks again. */
@@ -17,9 +19,41 @@ public:
 
 void ModalLoop::runWhile (const std::function<bool()>& keepGoing, int checkMs)
 {
-    const Tick tick (checkMs);
+    const auto tick = checkMs > 0 ? std::make_unique<Tick> (checkMs) : nullptr;
     while (keepGoing() && ! MessageQueue::quitPosted())
         MessageQueue::handleNext();
+}
+
+int ModalLoop::runModal (juce::Component& component)
+{
+    const juce::Component::SafePointer<juce::Component> focusBefore (juce::Component::getCurrentlyFocusedComponent());
+
+    // The result comes through the modal manager's callback, on a message of its own
+    // once the component has left its modal state; shared, since a wait ended by the
+    // quit message leaves before it comes.
+    struct Outcome
+    {
+        bool ended = false;
+        int result = 0;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    component.enterModalState (true, juce::ModalCallbackFunction::create ([outcome] (int result)
+                                                                          {
+                                                                              outcome->ended = true;
+                                                                              outcome->result = result;
+                                                                          }),
+                               false);
+    runWhile ([&outcome] { return ! outcome->ended; }, 0);
+
+    if (! outcome->ended)
+    {
+        component.exitModalState (0);
+        return 0;
+    }
+
+    if (focusBefore != nullptr && focusBefore->isShowing() && ! focusBefore->isCurrentlyBlockedByAnotherModalComponent())
+        focusBefore->grabKeyboardFocus();
+    return outcome->result;
 }
 
 void ModalLoop::runFor (int milliseconds)

@@ -19,8 +19,15 @@
 namespace ModalLoop
 {
     /** Handles messages while keepGoing() is true, looking at it at least every
-        checkMs; also ends once the application's quit message was posted. */
+        checkMs (0: only after each message, for a condition that only a message can
+        change); also ends once the application's quit message was posted. */
     void runWhile (const std::function<bool()>& keepGoing, int checkMs = 50);
+
+    /** Component::runModalLoop: the component modal until it leaves that state (a
+        box's button, a cancel), then the keyboard focus back where it was; the
+        component's modal result (0 when the quit message ended the wait). Sleeps
+        while nothing happens, where JUCE's own loop looks every millisecond. */
+    int runModal (juce::Component& component);
 
     /** Handles messages for that many milliseconds (or until the quit message). */
     void runFor (int milliseconds);

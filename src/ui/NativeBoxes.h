@@ -16,6 +16,11 @@ namespace NativeBoxes
     /** Shows a modal box with OK, or with OK and Cancel; true for OK. */
     bool show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, bool withCancel);
 
+    /** Shows a modal question with two buttons of its own: the first answers with
+        Return, the second with Escape; true for the first. */
+    bool ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+              const juce::String& yesButton, const juce::String& noButton);
+
     /** Closes every box open now, as if cancelled. */
     void closeAll();
 }

@@ -6,7 +6,13 @@
 // JUCE's keeps the panel's clicks and keys waiting instead, lets the main window's
 // close request through, and closes the box when it is cancelled (a quit request,
 // the instrument's return).
+//
+// The box is owned by the main window (BoxOwner), so that it stays above it and has no
+// task bar button of its own. Windows disables a message box's owner while the box is
+// open; the owner is enabled again at once, for its close button.
 #include "NativeBoxes.h"
+
+#include "BoxOwner.h"
 
 #include <windows.h>
 
@@ -71,6 +77,50 @@ private:
     std::shared_ptr<bool> boxOpen = std::make_shared<bool> (true);
 };
 
+/** Keeps the owner of the boxes open now enabled: a message box disables its owner
+    when it opens (before or after it is made, as the system does it). */
+class OwnerKeptEnabled final
+{
+public:
+    explicit OwnerKeptEnabled (HWND ownerToKeep) : owner (ownerToKeep)
+    {
+        if (owner != nullptr)
+            hook = SetWindowsHookExW (WH_CALLWNDPROCRET, &afterMessage, nullptr, GetCurrentThreadId());
+        keptEnabled().push_back (owner);
+    }
+
+    ~OwnerKeptEnabled()
+    {
+        keptEnabled().pop_back();
+        if (hook != nullptr)
+            UnhookWindowsHookEx (hook);
+    }
+
+private:
+    static std::vector<HWND>& keptEnabled()
+    {
+        static std::vector<HWND> owners;
+        return owners;
+    }
+
+    static LRESULT CALLBACK afterMessage (int code, WPARAM wParam, LPARAM lParam)
+    {
+        if (code == HC_ACTION)
+        {
+            const auto& message = *reinterpret_cast<const CWPRETSTRUCT*> (lParam);
+            if (message.message == WM_ENABLE && message.wParam == FALSE && ! keptEnabled().empty()
+                && message.hwnd == keptEnabled().back())
+                EnableWindow (message.hwnd, TRUE);
+        }
+        return CallNextHookEx (nullptr, code, wParam, lParam);
+    }
+
+    HWND owner;
+    HHOOK hook = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (OwnerKeptEnabled)
+};
+
 UINT iconFlag (juce::MessageBoxIconType icon)
 {
     switch (icon)
@@ -87,9 +137,49 @@ UINT iconFlag (juce::MessageBoxIconType icon)
 bool NativeBoxes::show (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message, bool withCancel)
 {
     BoxGuard guard;
-    const auto answer = MessageBoxW (nullptr, message.toWideCharPointer(), title.toWideCharPointer(),
+    auto* main = BoxOwner::mainWindow();
+    const auto owner = main != nullptr ? (HWND) main->getWindowHandle() : nullptr;
+    const OwnerKeptEnabled enabled (owner);
+    const auto answer = MessageBoxW (owner, message.toWideCharPointer(), title.toWideCharPointer(),
                                      (withCancel ? MB_OKCANCEL : MB_OK) | iconFlag (icon) | MB_SETFOREGROUND);
     return answer == IDOK;
+}
+
+namespace
+{
+/** The two button texts for the next box of this thread: a computer-based-training
+    hook renames the box's OK and Cancel before it is shown (MessageBoxW has no
+    texts of its own to give). */
+thread_local const juce::String* renamedOk = nullptr;
+thread_local const juce::String* renamedCancel = nullptr;
+thread_local HHOOK renameHook = nullptr;
+
+LRESULT CALLBACK renameButtons (int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_ACTIVATE && renamedOk != nullptr)
+    {
+        const auto box = reinterpret_cast<HWND> (wParam);
+        SetDlgItemTextW (box, IDOK, renamedOk->toWideCharPointer());
+        SetDlgItemTextW (box, IDCANCEL, renamedCancel->toWideCharPointer());
+        renamedOk = renamedCancel = nullptr;
+    }
+    return CallNextHookEx (renameHook, code, wParam, lParam);
+}
+} // namespace
+
+bool NativeBoxes::ask (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& message,
+                       const juce::String& yesButton, const juce::String& noButton)
+{
+    // OK answers Return and Cancel Escape, as the buttons are renamed.
+    renamedOk = &yesButton;
+    renamedCancel = &noButton;
+    renameHook = SetWindowsHookExW (WH_CBT, renameButtons, nullptr, GetCurrentThreadId());
+    const bool yes = show (icon, title, message, true);
+    if (renameHook != nullptr)
+        UnhookWindowsHookEx (renameHook);
+    renameHook = nullptr;
+    renamedOk = renamedCancel = nullptr;
+    return yes;
 }
 
 void NativeBoxes::closeAll()

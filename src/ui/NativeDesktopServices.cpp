@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NativeDesktopServices.h"
 
+#include "BoxOwner.h"
 #include "BrowserLaunch.h"
+#include "ModalLoop.h"
 #include "NativeBoxes.h"
 #include "PanelAlertWindow.h"
 
@@ -21,6 +23,12 @@ void NativeDesktopServices::showMessageBox (MessageIcon icon, const juce::String
 bool NativeDesktopServices::showOkCancelBox (MessageIcon icon, const juce::String& title, const juce::String& message)
 {
     return NativeBoxes::show (toJuce (icon), title, message, true);
+}
+
+bool NativeDesktopServices::askWithButtons (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                            const juce::String& yesButton, const juce::String& noButton)
+{
+    return NativeBoxes::ask (toJuce (icon), title, message, yesButton, noButton);
 }
 
 bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
@@ -46,7 +54,7 @@ void NativeDesktopServices::showCopyableText (MessageIcon icon, const juce::Stri
     if (auto* editor = box.getTextEditor (copyableTextName))
         editor->grabKeyboardFocus();
 
-    if (box.runModalLoop() == 2)
+    if (ModalLoop::runModal (box) == 2)
         juce::SystemClipboard::copyTextToClipboard (text);
 }
 
@@ -54,6 +62,7 @@ juce::File NativeDesktopServices::chooseFileToOpen (const juce::String& title, c
                                                     const juce::String& patterns)
 {
     juce::FileChooser chooser (title, startFolder, patterns);
+    const BoxOwner::ChooserScope tied;
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
 }
 
@@ -61,6 +70,7 @@ juce::File NativeDesktopServices::chooseFileToSave (const juce::String& title, c
                                                     const juce::String& patterns)
 {
     juce::FileChooser chooser (title, suggested, patterns);
+    const BoxOwner::ChooserScope tied;
     return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
 }
 
@@ -71,7 +81,7 @@ int NativeDesktopServices::chooseFromList (const juce::String& title, const juce
     box.addComboBox ("choice", items);
     box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box.addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    if (box.runModalLoop() != 1)
+    if (ModalLoop::runModal (box) != 1)
         return -1;
     auto* combo = box.getComboBoxComponent ("choice");
     return combo != nullptr ? combo->getSelectedItemIndex() : -1;

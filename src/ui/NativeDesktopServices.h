@@ -11,6 +11,8 @@ class NativeDesktopServices final : public DesktopServices
 public:
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
+    bool askWithButtons (MessageIcon, const juce::String&, const juce::String&, const juce::String&,
+                         const juce::String&) override;
     /** The system's browser, told truthfully: false where nothing could open the page. */
     bool launchInDefaultBrowser (const juce::URL&) override;
     void showCopyableText (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override;

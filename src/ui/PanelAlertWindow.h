@@ -12,6 +12,9 @@
     ends the program, the box answered as if cancelled. On Linux the window manager's
     close reaches the main window whatever is modal; on Windows JUCE drops a window's
     close request while another component is modal, which this box allows through.
+
+    Each belongs to the main window (BoxOwner): it stays above it and has no task bar
+    button of its own.
 */
 class PanelAlertWindow final : public juce::AlertWindow
 {
@@ -20,6 +23,8 @@ public:
                       juce::Component* centredOn = nullptr);
 
     bool canModalEventBeSentToComponent (const juce::Component* target) override;
+    /** Ties the window to the main window before it is shown. */
+    void visibilityChanged() override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PanelAlertWindow)

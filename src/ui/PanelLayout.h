@@ -71,6 +71,9 @@ constexpr float leverTipY (int position) noexcept
 constexpr Box updateButton { 581, 228, 70, 55 };
 constexpr Box firmwareCaption { 122, 238, 128, 24 };
 constexpr Box firmwareVersion { 260, 238, 60, 26 };
+// Beneath them: the firmware of the file that an update would install.
+constexpr Box fileFirmwareCaption { 122, 265, 128, 24 };
+constexpr Box fileFirmwareVersion { 260, 264, 90, 26 };
 constexpr Box webLinkButton { 421, 228, 70, 55 };
 
 /**
@@ -98,10 +101,12 @@ constexpr int aftertouch = 18;
 constexpr int saveSettings = 19;
 constexpr int loadSettings = 20;
 
-// Firmware tab: the version display, then the two buttons left to right.
+// Firmware tab: the version display and the file's, then the two buttons left to right.
 constexpr int firmwareCaption = 10;
 constexpr int firmwareVersion = 11;
-constexpr int webLinkButton = 12;
-constexpr int updateButton = 13;
+constexpr int fileFirmwareCaption = 12;
+constexpr int fileFirmwareVersion = 13;
+constexpr int webLinkButton = 14;
+constexpr int updateButton = 15;
 } // namespace FocusOrder
 } // namespace PanelLayout

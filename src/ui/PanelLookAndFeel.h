@@ -29,6 +29,9 @@ public:
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height,
                           double progress, const juce::String& textToShow) override;
 
+    /** JUCE's, without a task bar button: a box belongs to the main window (BoxOwner). */
+    int getAlertBoxWindowFlags() override { return juce::ComponentPeer::windowHasDropShadow; }
+
     /** A tooltip gets no drop shadow: on Windows JUCE draws it with four windows of
         their own around the tip, made and destroyed each time a tip shows, which under
         Wine take the focus games of real windows (a click right after one was lost). */

@@ -4,5 +4,7 @@
 
 WindowEventPump::~WindowEventPump()
 {
+    release();
     stopTimer();
+    cancelPendingUpdate();
 }

@@ -12,14 +12,17 @@
     When other X calls (a repaint's sync, a property read) have already moved events
     from the socket into Xlib's own queue, the socket stays quiet and those events wait
     until something else arrives: a window manager's close request, for one, is then
-    only seen when the mouse next moves. A short timer hands any such waiting events
-    to JUCE.
+    only seen when the mouse next moves. Xlib tells after each of its calls (its "after
+    function"): the events it may have queued are handed to JUCE once that call is
+    over, and nothing wakes while the program makes no X call.
 
-    Windows: JUCE draws a window's repaints at the screen's next refresh, as DXGI
-    reports it; where DXGI knows no screen (Remote Desktop, a virtual machine, Wine)
-    nothing is drawn again after the first time. A timer draws what waits.
+    Windows: nothing waits. JUCE 7.0.5 draws a window's repaints at the screen's next
+    refresh, as DXGI reports it, which never comes where DXGI knows no screen (Remote
+    Desktop, a virtual machine, Wine); the build compiles JUCE's windowing with a
+    repaint that invalidates the window at once (cmake/JuceLibrary.cmake).
 */
-class WindowEventPump final : private juce::Timer
+class WindowEventPump final : private juce::Timer,
+                              private juce::AsyncUpdater
 {
 public:
     WindowEventPump();
@@ -27,6 +30,9 @@ public:
 
 private:
     void timerCallback() override;
+    void handleAsyncUpdate() override;
+    /** What the system family's constructor set up for this pump is let go. */
+    void release();
 
     int displayFd = -1;
 

@@ -7,3 +7,5 @@
 WindowEventPump::WindowEventPump() {}
 
 void WindowEventPump::timerCallback() {}
+void WindowEventPump::handleAsyncUpdate() {}
+void WindowEventPump::release() {}

@@ -28,11 +28,11 @@ protected:
     void SetUp() override
     {
         MidiService::setCurrent (&service);
-        // The program's remembered lines (the window's size, a chosen port) of its own:
-        // neither the person's who runs the tests nor another test's.
-        stateFolder.getFile().createDirectory();
-        appState.set ("XDG_STATE_HOME", stateFolder.getFile().getFullPathName().toRawUTF8());
-        appState.set ("LOCALAPPDATA", stateFolder.getFile().getFullPathName().toRawUTF8());
+        // A state folder of the test's own: what one test remembers (a chosen
+        // instrument, a backup still pending) never reaches the next.
+        ASSERT_TRUE (stateFolder.getFile().createDirectory().wasOk());
+        stateEnvironment.set ("XDG_STATE_HOME", stateFolder.getFile().getFullPathName().toRawUTF8());
+        stateEnvironment.set ("LOCALAPPDATA", stateFolder.getFile().getFullPathName().toRawUTF8());
     }
 
     void TearDown() override
@@ -44,6 +44,7 @@ protected:
         }
         instrument.reset();
         MidiService::setCurrent (nullptr);
+        stateFolder.getFile().deleteRecursively();
     }
 
     SimulatedZelphoran& plugInstrument()
@@ -110,8 +111,8 @@ protected:
     }
 
     ScopedGlobals globals;   // first made, last gone: puts back what the test changed
-    juce::TemporaryFile stateFolder;
-    ScopedEnvironment appState;
+    const juce::TemporaryFile stateFolder;
+    ScopedEnvironment stateEnvironment;
     VirtualMidiService service;
     std::unique_ptr<SimulatedZelphoran> instrument;
     ScriptedDesktopServices desktop;

@@ -398,7 +398,12 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
 
     EXPECT_EQ (sim.getRebootCount(), 0);
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_EQ (desktop.titles()[1], "Firmware update: complete");
+    // The button asks first, and says where the instrument is.
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update", "Firmware update", "Firmware update: complete"));
+    EXPECT_EQ (desktop.boxes[1].buttons, juce::StringArray ("Update", "Cancel"));
+    EXPECT_TRUE (desktop.boxes[1].message.startsWith ("Update the Zelphoran on \"Zelphoran MIDI 1\", which waits in its "
+                                                      "firmware loader, to "))
+        << desktop.boxes[1].message;
     EXPECT_TRUE (app->mConnected);
 }
 
@@ -480,7 +485,7 @@ TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedA
 
     app->actionListenerCallback ("FIRM ");
 
-    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update: complete"));
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update", "Firmware update: complete"));
     const auto& box = desktop.boxes[0];
     EXPECT_TRUE (box.okCancel);
     EXPECT_EQ (box.icon, MessageIcon::warning);
@@ -493,8 +498,8 @@ TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedA
 
     // The next update takes the remembered file without asking.
     app->actionListenerCallback ("FIRM ");
-    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update: complete",
-                                                    "Firmware update: complete"));
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware file missing", "Firmware update", "Firmware update: complete",
+                                                    "Firmware update", "Firmware update: complete"));
     EXPECT_EQ (desktop.fileChoosers.size(), 1);
     EXPECT_EQ (sim.getRebootCount(), 2);
 }

@@ -262,6 +262,56 @@ TEST_F (ConnectionWatch, AClickWhileNotConnectedPutsTheLeverBackAndSaysEditingWa
     EXPECT_EQ (sim.getReceived().size(), received);
 }
 
+// A music program holds the instrument's port (as Windows lets one program at a time
+// use a port): once it lets go, the editor connects by itself and reads each setting
+// once, whether the person had given up the search or still has its retry box open.
+TEST_F (ConnectionWatch, APortLetGoOfAfterTheSearchWasGivenUpIsConnectedAndReadOnce)
+{
+    auto& sim = plugInstrument();
+    service.holdInAnotherProgram (sim.getDeviceId(), true);
+    desktop.answerNext ({ false });   // "No instrument found": Cancel
+    start();
+    ASSERT_FALSE (app->mConnected);
+    ASSERT_EQ (desktop.titles(), juce::StringArray ({ "No instrument found", "No instrument found" }));
+    EXPECT_TRUE (desktop.boxes[0].message.contains ("Zelphoran MIDI 1"));   // the held port named
+
+    service.holdInAnotherProgram (sim.getDeviceId(), false);
+
+    // Connected, read, and no longer trying the port.
+    ASSERT_TRUE (UiTest::pumpUntil ([&]
+                                    {
+                                        return app->mConnected && getRequests().size() >= readOrder.size()
+                                               && watcher().getHeldPorts().isEmpty();
+                                    }));
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_EQ (getRequests(), readOrder);
+    EXPECT_EQ (desktop.boxes.size(), 2u);
+}
+
+TEST_F (ConnectionWatch, APortLetGoOfWhileTheRetryBoxIsOpenClosesItAndConnectsAsAfterOk)
+{
+    auto& sim = plugInstrument();
+    service.holdInAnotherProgram (sim.getDeviceId(), true);
+
+    bool closedWhileOpen = false;
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title != "No instrument found" || desktop.boxes.size() != 1)
+            return;
+        // The person leaves the box open; the other program lets the port go.
+        service.holdInAnotherProgram (sim.getDeviceId(), false);
+        closedWhileOpen = UiTest::pumpUntil ([&] { return desktop.closings == 1; });
+    };
+    desktop.answerNext ({ false });   // what a box closed by the program answers: Cancel
+    start();
+
+    EXPECT_TRUE (closedWhileOpen);
+    ASSERT_TRUE (app->mConnected);
+    EXPECT_EQ (connectionText(), "Connected");
+    EXPECT_EQ (getRequests(), readOrder);   // read once, by the search that the box's close ran again
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("No instrument found"));   // no "Editing is disabled"
+}
+
 /** The editor over Windows' MIDI service, scripted: WinMM's ports and device lists. */
 class ConnectionWatchOverWinMM : public ConnectionWatch
 {

@@ -34,19 +34,25 @@ void closeAndExpectCleanExit (DemoProcess& demo, int boundMs = 10000)
     expectCleanExit (demo, boundMs);
 }
 
-/** Accepts the start-up offer to update the outdated firmware with the Return key,
-    pressed again if the box had not taken the keyboard yet, as a person would. */
+/** Answers the box of this title with the Return key, pressed again if the box had
+    not taken the keyboard yet, as a person would. */
+void answerWithReturn (DemoProcess& demo, const juce::String& title)
+{
+    const auto box = demo.findWindow (title, 60000);
+    ASSERT_TRUE (box.isNotEmpty()) << title;
+    bool answered = false;
+    for (int attempt = 0; attempt < 10 && ! answered; ++attempt)
+    {
+        run ({ "xdotool", "windowactivate", "--sync", box, "key", "--clearmodifiers", "Return" });
+        answered = waitUntil ([&] { return demo.findWindow (title, 0).isEmpty(); }, 2000);
+    }
+    ASSERT_TRUE (answered) << title;
+}
+
+/** Accepts the start-up offer to update the outdated firmware. */
 void acceptUpdateOffer (DemoProcess& demo)
 {
-    const auto offer = demo.findWindow ("Firmware version", 60000);
-    ASSERT_TRUE (offer.isNotEmpty());
-    bool accepted = false;
-    for (int attempt = 0; attempt < 10 && ! accepted; ++attempt)
-    {
-        run ({ "xdotool", "windowactivate", "--sync", offer, "key", "--clearmodifiers", "Return" });
-        accepted = waitUntil ([&] { return demo.findWindow ("Firmware version", 0).isEmpty(); }, 2000);
-    }
-    ASSERT_TRUE (accepted);
+    answerWithReturn (demo, "Firmware version");
 }
 } // namespace
 
@@ -69,6 +75,21 @@ TEST (DesktopClose, DuringTheRetryBox)
     closeAndExpectCleanExit (demo);
 }
 
+// Not a close, but the same box: a music program holds the instrument's port through
+// the start-up search; once it lets go, the open retry box closes by itself and the
+// editor connects and reads each setting once, as for an instrument plugged in.
+TEST (DesktopClose, ThePortLetGoOfWhileTheRetryBoxIsOpenClosesTheBoxAndConnects)
+{
+    DemoProcess demo ("held-port-let-go.log", { "--held-for", "3" });
+    ASSERT_TRUE (demo.started());
+    ASSERT_TRUE (demo.findWindow ("No instrument found", 30000).isNotEmpty()) << demo.output();
+
+    ASSERT_TRUE (demo.waitForLine ("Zelphoran demo: ready, connected and the nine settings shown", 15000)) << demo.output();
+    EXPECT_TRUE (waitUntil ([&] { return demo.findWindow ("No instrument found", 0).isEmpty(); }, 5000));
+    EXPECT_EQ (linesStartingWith (demo.log, "Zelphoran: setting 05 read as"), 1) << demo.output();
+    EXPECT_EQ (linesStartingWith (demo.log, "Zelphoran: setting 13 read as"), 1) << demo.output();
+}
+
 TEST (DesktopClose, DuringTheFirmwareUploadLeavesTheInstrumentInItsLoader)
 {
     DemoProcess demo ("close-during-upload.log", { "--outdated" });
@@ -76,7 +97,10 @@ TEST (DesktopClose, DuringTheFirmwareUploadLeavesTheInstrumentInItsLoader)
     acceptUpdateOffer (demo);
     ASSERT_TRUE (demo.findWindow ("Firmware update:", 60000).isNotEmpty()) << demo.output();
 
-    closeAndExpectCleanExit (demo);
+    // The close asks once during the upload; Return is its "Quit".
+    ASSERT_TRUE (demo.closeWindow (mainTitle));
+    answerWithReturn (demo, "Quit anyway\\?");   // the title is a pattern
+    expectCleanExit (demo);
     EXPECT_TRUE (demo.output().contains ("the instrument waits in its firmware loader")) << demo.output();
 }
 

@@ -14,7 +14,9 @@ namespace
 class WhenModal final : private juce::Timer
 {
 public:
-    WhenModal (juce::String t, std::function<void()> a) : title (std::move (t)), action (std::move (a))
+    /** Acts once a modal component of this title is up and also holds (when given). */
+    WhenModal (juce::String t, std::function<void()> a, std::function<bool()> also = {})
+        : title (std::move (t)), action (std::move (a)), condition (std::move (also))
     {
         startTimer (10);
     }
@@ -27,7 +29,7 @@ private:
         auto& modals = *juce::ModalComponentManager::getInstance();
         for (int i = 0; i < modals.getNumModalComponents(); ++i)
         {
-            if (auto* c = modals.getModalComponent (i); c != nullptr && c->getName() == title)
+            if (auto* c = modals.getModalComponent (i); c != nullptr && c->getName() == title && (! condition || condition()))
             {
                 stopTimer();
                 done = true;
@@ -39,6 +41,7 @@ private:
 
     juce::String title;
     std::function<void()> action;
+    std::function<bool()> condition;
 };
 
 const juce::String detectionTitle ("Checking connection with Zelphoran synthesizer");
@@ -132,7 +135,10 @@ TEST_F (Quitting, DuringTheUploadGivesItUpAsCancelDoesAndSearchesNoMore)
 
     ASSERT_TRUE (closer.done);
     EXPECT_EQ (quits, 1);
-    EXPECT_TRUE (desktop.boxes.empty());
+    // The update button's question, then the close button's: Quit, as the person answered.
+    ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update", "Quit anyway?"));
+    EXPECT_EQ (desktop.boxes[1].buttons, juce::StringArray ("Quit", "Go on"));
+    EXPECT_TRUE (desktop.boxes[1].message.contains ("waits in its firmware loader")) << desktop.boxes[1].message;
     EXPECT_EQ (sim.getDataPacketsReceived(), 20);
     EXPECT_FALSE (sim.isUploadComplete());
     EXPECT_EQ (sim.getMode(), SimulatedZelphoran::Mode::loader);
@@ -148,6 +154,41 @@ TEST_F (Quitting, DuringTheUploadGivesItUpAsCancelDoesAndSearchesNoMore)
     EXPECT_TRUE (HWUpdater::Update (&firmware));
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update: complete"));
     EXPECT_EQ (sim.getUploadedImage(), image);
+}
+
+TEST_F (Quitting, GoOnAtTheCloseQuestionLetsTheUploadFinish)
+{
+    makeFirmwareFile();
+    auto& sim = plugInstrument();
+    sim.startInLoader();
+    desktop.answerNext ({ false });
+    start();
+    desktop.boxes.clear();
+
+    // The person closes the window during the upload, then thinks better of it: the
+    // acknowledgement of packet 20 comes late, so that the upload surely runs then.
+    sim.setLateAckDelayMs (3000);
+    sim.setAckFault (20, SimulatedZelphoran::AckFault::late);
+    desktop.answerNext ({ true, false });
+    WhenModal closer ("Firmware update:", [&] { closeWindow(); }, [&] { return sim.getDataPacketsReceived() >= 20; });
+    desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
+    {
+        if (box.title == "Firmware update: complete")
+            sim.restart();
+    };
+    app->actionListenerCallback ("FIRM ");
+
+    ASSERT_TRUE (closer.done);
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update", "Quit anyway?", "Firmware update: complete"));
+    EXPECT_EQ (quits, 0);
+    EXPECT_TRUE (sim.isUploadComplete());
+    EXPECT_EQ (sim.getUploadedImage(), image);
+    EXPECT_TRUE (app->mConnected);
+
+    // Once the upload is over the close button asks nothing.
+    closeWindow();
+    EXPECT_EQ (quits, 1);
+    EXPECT_EQ (desktop.boxes.size(), 3u);
 }
 
 TEST_F (Quitting, DuringTheCompletionBoxEndsWithoutTheNewSearch)
@@ -171,7 +212,8 @@ TEST_F (Quitting, DuringTheCompletionBoxEndsWithoutTheNewSearch)
     };
     app->actionListenerCallback ("FIRM ");
 
-    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update: complete"));
+    // The upload is over: the close asks nothing.
+    EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware update", "Firmware update: complete"));
     EXPECT_TRUE (sim.isUploadComplete());
     EXPECT_EQ (sim.getUploadedImage(), image);
     EXPECT_EQ (quits, 1);

@@ -2,6 +2,8 @@
 #include "UpdateFixture.h"
 #include "container/CryptedFileWriter.h"
 #include "firmware/HWUpdater.h"
+#include "firmware/UploadTimeLeft.h"
+#include "ui/HWUpdaterUpdateWindow.h"
 #include "ScriptedDesktopServices.h"
 
 #include <gtest/gtest.h>
@@ -88,4 +90,58 @@ TEST_F (FirmwareReboot, AnEmptyPayloadIsRefusedBeforeAnythingIsSent)
     EXPECT_EQ (instrument->getRebootCount(), 0);
     EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::normal);
     expectNoPortOpen();
+}
+
+TEST_F (FirmwareReboot, TheRestartWaitShowsWhatGoesOnAndTheWindowsKeepBeingServed)
+{
+    // What a person sees during the wait, looked at on the message thread itself: a
+    // timer there goes on ticking, so the windows are painted and answer clicks.
+    struct Watcher final : juce::Timer
+    {
+        juce::StringArray seen;
+        int ticksDuringTheWait = 0;
+        double firstProgress = -1.0, lastProgress = -1.0;
+
+        void timerCallback() override
+        {
+            auto& modals = *juce::ModalComponentManager::getInstance();
+            for (int i = 0; i < modals.getNumModalComponents(); ++i)
+            {
+                auto* window = dynamic_cast<juce::AlertWindow*> (modals.getModalComponent (i));
+                if (window == nullptr || window->getName() != "Restarting the Zelphoran")
+                    continue;
+                ++ticksDuringTheWait;
+                // Its description is what a screen reader reads: the title, then the text.
+                seen.addIfNotAlreadyThere (window->getDescription()
+                                               .fromFirstOccurrenceOf (window->getName() + ". ", false, false)
+                                               .upToFirstOccurrenceOf ("\n", false, false));
+            }
+        }
+    } watcher;
+    watcher.startTimer (50);
+
+    EXPECT_TRUE (HWUpdater::Update (&firmware));
+    watcher.stopTimer();
+
+    EXPECT_EQ (watcher.seen, juce::StringArray ("Restarting the Zelphoran into its firmware loader..."));
+    // The wait lasts 5 s: a timer of 50 ms ticks through most of it.
+    EXPECT_GT (watcher.ticksDuringTheWait, 40);
+    EXPECT_TRUE (instrument->isUploadComplete());
+
+    // Nothing asked of the instrument while it restarts: the wait is the design's.
+    const auto reboots = rebootMessageTimes();
+    ASSERT_EQ (reboots.size(), 1u);
+    for (auto t : identityRequestTimes())
+        EXPECT_TRUE (t < reboots[0] || t >= reboots[0] + 5000.0) << t - reboots[0];
+}
+
+TEST (FirmwareUpdateWindow, TheStatusSaysThePercentageAndOnceItCanTheTimeLeft)
+{
+    const auto early = HWUpdater::UpdateWindow::statusText (0.01, UploadTimeLeft::estimate (0.01, 500.0));
+    EXPECT_EQ (early, "Downloading the firmware, do not unplug or power off the Zelphoran...\n1 %");
+    // 60 % after 6 s: 4 s more.
+    const auto later = HWUpdater::UpdateWindow::statusText (0.6, UploadTimeLeft::estimate (0.6, 6000.0));
+    EXPECT_EQ (later, "Downloading the firmware, do not unplug or power off the Zelphoran...\n60 %, about 4 s left");
+    EXPECT_EQ (UploadTimeLeft::words (150), "about 3 min left");
+    EXPECT_EQ (UploadTimeLeft::words (0), "less than a second left");
 }

@@ -79,9 +79,19 @@ protected:
         EXPECT_EQ (boxes.boxes[0].message, message);
     }
 
+    /** The given-up box: the text everyone knows, then what went wrong and where. */
+    void expectGivenUpBox (const juce::String& cause)
+    {
+        ASSERT_EQ (boxes.boxes.size(), 1u) << boxes.titles().joinIntoString (", ");
+        EXPECT_EQ (boxes.boxes[0].icon, MessageIcon::warning);
+        EXPECT_EQ (boxes.boxes[0].title, "Update error");
+        EXPECT_TRUE (boxes.boxes[0].message.startsWith (HWUpdater::givenUpMessage)) << boxes.boxes[0].message;
+        EXPECT_TRUE (boxes.boxes[0].message.contains (cause)) << boxes.boxes[0].message;
+    }
+
     void expectGivenUp()
     {
-        expectOneBox (MessageIcon::warning, "Update error", HWUpdater::givenUpMessage);
+        expectGivenUpBox ({});
         EXPECT_FALSE (instrument->isUploadComplete());
         EXPECT_EQ (instrument->getMode(), SimulatedZelphoran::Mode::loader);
     }
@@ -177,7 +187,7 @@ TEST_F (FirmwareUpdate, InstrumentGoneSilentIsGivenUpWithItsBox)
 
     EXPECT_FALSE (HWUpdater::Update (&firmware));
 
-    expectOneBox (MessageIcon::warning, "Update error", HWUpdater::givenUpMessage);
+    expectGivenUpBox ("gave no answer after packet 120 of ");
     EXPECT_EQ (instrument->getDataPacketsReceived(), 120);
     expectNoPortOpen();
 }

@@ -193,10 +193,12 @@ TEST_F (UiKeyboardAccess, TabAndShiftTabWalkEachTabInReadingOrder)
         EXPECT_EQ (backwards.joinIntoString (", "), reversed.joinIntoString (", ")) << "tab " << tabIndex;
 
         // A screen reader goes the same way; on the firmware tab it also reads the
-        // version display, which the keyboard passes.
+        // version displays (the instrument's, then the file's), which the keyboard passes.
         auto read = order;
         if (tabIndex == 1)
         {
+            read.insert (4, "Unknown");
+            read.insert (4, "Firmware file:");
             read.insert (4, "Unknown");
             read.insert (4, "Firmware Version:");
         }
@@ -543,14 +545,29 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
     };
     auto* monitor = control ("MIDI Monitor");
     ASSERT_NE (monitor, nullptr);
-    const auto over = monitor->getScreenBounds().getCentre();
-    juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (over.toFloat());
-    window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse,
-                                         window->getPeer()->globalToLocal (over.toFloat()), juce::ModifierKeys(),
-                                         juce::MouseInputSource::defaultPressure,
-                                         juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return tips() != nullptr && tips()->isVisible(); }))
-        << "no tooltip over the MIDI Monitor button";
+    // In the window's own coordinates, which need no word from the window manager.
+    const auto over = window->getPeer()->getComponent().getLocalPoint (monitor, monitor->getLocalBounds().getCentre().toFloat());
+    // The mouse comes to rest there, as the display tells the window. (The pointer itself
+    // stays: where JUCE would put it depends on whether it has heard yet where the window
+    // manager put the window.)
+    const auto rest = [&]
+    {
+        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, over, juce::ModifierKeys(),
+                                             juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    rest();
+    ASSERT_TRUE (UiTest::pumpUntil ([&]
+    {
+        rest();
+        return tips() != nullptr && tips()->isVisible();
+    })) << "no tooltip over the MIDI Monitor button; foreground " << (int) juce::Process::isForegroundProcess()
+        << ", under the mouse "
+        << (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != nullptr
+                ? juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse()->getName()
+                : juce::String ("nothing"))
+        << " at " << juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toString()
+        << ", the button at " << monitor->getScreenBounds().toString();
     EXPECT_EQ (tips()->getTipFor (*monitor), "Shows every MIDI message to and from the instrument (Ctrl+M)");
 }
 

@@ -108,15 +108,53 @@ TEST_F (UiMainWindow, HasItsTitleAndThePanelAtItsOwnSize)
     EXPECT_FALSE (lamp->getToggleState());
 }
 
-TEST_F (UiMainWindow, OneClickOnTheLampSendsOneComiAndToggles)
+TEST_F (UiMainWindow, OneClickOnTheLampSendsOneComiAndLightsNothingByItself)
 {
+    // The lamp shows the connection: a click asks for a search, and whatever the search
+    // finds is what lights it. Lit green with "NOT Connected" beside it would be a lie.
     window->registerListener (&collector);
 
     UiTest::click (*lamp);
     ASSERT_TRUE (collector.waitFor (1));
     EXPECT_EQ (collector.drain(), juce::StringArray ("COMI "));
-    EXPECT_TRUE (lamp->getToggleState());
+    EXPECT_FALSE (lamp->getToggleState());
     EXPECT_EQ (label->getText(), "NOT Connected");
+
+    window->setConnectedState (true);
+    UiTest::click (*lamp);
+    ASSERT_TRUE (collector.waitFor (1));
+    EXPECT_EQ (collector.drain(), juce::StringArray ("COMI "));
+    EXPECT_TRUE (lamp->getToggleState());
+    EXPECT_EQ (label->getText(), "Connected");
+}
+
+TEST_F (UiMainWindow, AnInstrumentWaitingInItsLoaderHasALampAndALabelOfItsOwn)
+{
+    window->registerListener (&collector);
+    const auto unlit = lampCentre();
+
+    window->setWaitingInLoader (true);
+    EXPECT_EQ (label->getText(), "Firmware loader");
+    const auto amber = lampCentre();
+    EXPECT_GT (amber.getRed(), 180);
+    EXPECT_GT (amber.getRed(), amber.getGreen() + 40);
+    EXPECT_LT (amber.getBlue(), 120);
+    EXPECT_TRUE (lamp->getStateText().contains ("firmware loader")) << lamp->getStateText();
+
+    // Connected: green, and the loader's look cannot take that over.
+    window->setConnectedState (true);
+    window->setWaitingInLoader (true);
+    EXPECT_EQ (label->getText(), "Connected");
+    const auto green = lampCentre();
+    EXPECT_GT (green.getGreen(), green.getRed());
+
+    window->setConnectedState (false);
+    EXPECT_EQ (lampCentre(), unlit);
+    window->setWaitingInLoader (true);
+    window->setWaitingInLoader (false);
+    EXPECT_EQ (label->getText(), "NOT Connected");
+    EXPECT_EQ (lampCentre(), unlit);
+    EXPECT_TRUE (collector.drain().isEmpty());
 }
 
 namespace
@@ -171,6 +209,9 @@ TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFol
 {
     window->registerListener (&collector);
     ASSERT_NE (window->getPeer(), nullptr);
+    // The pointer is put where JUCE has the window: once the window manager has told
+    // JUCE where it placed the window (and its frame), that is where the window is.
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
     const Mouse mouse { *window->getPeer() };
     auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
     auto* gate = lever (UiTest::find<GUIInputGain> (*parameters));
@@ -277,6 +318,7 @@ TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDr
     window->setVelocityCurbNum (0);
     auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
     ASSERT_NE (velocity, nullptr);
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
     auto* content = window->getContentComponent();
     // Where the lever is at the panel's own size (the tab's content sits a pixel in).
     const auto atOwnSize = content->getLocalArea (velocity, velocity->getLocalBounds());

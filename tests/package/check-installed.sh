@@ -40,6 +40,7 @@ expected="$(cat <<'LIST'
 ./usr/share/man/man1/zelphoran-connection.1.gz
 ./usr/share/man/man1/zelphoran.1.gz
 ./usr/share/metainfo/example.zelphoran.Connection.metainfo.xml
+./usr/share/mime/packages/example.zelphoran.Connection.xml
 ./usr/share/zsh/vendor-completions/_zelphoran
 LIST
 )"
@@ -59,6 +60,18 @@ dpkg-deb -f "$deb" Depends | grep -q 'libc6' && pass "Depends from the binaries:
 for program in zelphoran zelphoran-connection; do
     ! ldd "$root/usr/bin/$program" | grep -q "not found" || fail "$program: a library is not found"
 done
+
+# --- .syx files: their type, as the shared MIME database builds it from the package's
+# file, and the menu entry offered for it, taking the file as its argument.
+mime="$XDG_DATA_HOME/mime"   # in the search path, or update-mime-database says it is not
+mkdir -p "$mime/packages"
+cp "$root/usr/share/mime/packages/example.zelphoran.Connection.xml" "$mime/packages/"
+update-mime-database "$mime" 2>&1 | grep . && fail "update-mime-database warns about the package's type"
+desktop="$root/usr/share/applications/example.zelphoran.Connection.desktop"
+type="$(sed -n 's/^MimeType=\(.*\);$/\1/p' "$desktop")"
+[ -n "$type" ] && grep -qx "50:$type:\*\.syx" "$mime/globs2" && grep -q '^Exec=zelphoran-connection %f$' "$desktop" \
+    && pass ".syx files are $type, offered to the editor with the file" \
+    || fail ".syx: MimeType \"$type\", globs: $(grep -i syx "$mime/globs2" | tr '\n' ' '), $(grep ^Exec= "$desktop")"
 
 # --- the tool runs from the unpacked root
 out="$("$tool" --version 2>&1)" || fail "zelphoran --version ended with $?"

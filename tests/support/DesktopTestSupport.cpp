@@ -70,6 +70,60 @@ void clickInWindow (const juce::String& window, int x, int y)
     run ({ "xdotool", "mousemove", "--window", window, juce::String (x), juce::String (y), "click", "1" });
 }
 
+namespace
+{
+juce::int64 windowNumber (const juce::String& id)
+{
+    const auto text = id.trim();
+    return text.startsWithIgnoreCase ("0x") ? text.substring (2).getHexValue64() : text.getLargeIntValue();
+}
+
+/** The window ids that xprop prints after "window id #", in their order. */
+juce::Array<juce::int64> windowIds (const juce::String& printed)
+{
+    juce::Array<juce::int64> ids;
+    for (auto& token : juce::StringArray::fromTokens (printed.fromFirstOccurrenceOf ("#", false, false), ", \n", ""))
+        if (token.startsWithIgnoreCase ("0x"))
+            ids.add (windowNumber (token));
+    return ids;
+}
+} // namespace
+
+bool activateWithWindowManager (const juce::String& windowId)
+{
+    juce::ChildProcess wmctrl;
+    return windowId.isNotEmpty() && wmctrl.start (juce::StringArray { "wmctrl", "-i", "-a", windowId })
+        && wmctrl.waitForProcessToFinish (5000) && wmctrl.getExitCode() == 0;
+}
+
+juce::String activeWindow()
+{
+    const auto ids = windowIds (run ({ "xprop", "-root", "_NET_ACTIVE_WINDOW" }));
+    return ids.isEmpty() ? juce::String() : juce::String (ids.getFirst());
+}
+
+bool isAbove (const juce::String& upperWindowId, const juce::String& lowerWindowId)
+{
+    const auto stack = windowIds (run ({ "xprop", "-root", "_NET_CLIENT_LIST_STACKING" }));
+    const int upper = stack.indexOf (windowNumber (upperWindowId));
+    const int lower = stack.indexOf (windowNumber (lowerWindowId));
+    return upper >= 0 && lower >= 0 && upper > lower;
+}
+
+juce::String windowProperty (const juce::String& windowId, const juce::String& property)
+{
+    const auto printed = run ({ "xprop", "-id", windowId, property }).trim();
+    const auto afterName = printed.fromFirstOccurrenceOf (property, false, false);
+    return afterName.fromFirstOccurrenceOf ("=", false, false).trim().isNotEmpty()
+               ? afterName.fromFirstOccurrenceOf ("=", false, false).trim()
+               : afterName.fromFirstOccurrenceOf (":", false, false).trim();
+}
+
+bool sameWindow (const juce::String& a, const juce::String& b)
+{
+    return a.isNotEmpty() && windowNumber (a) == windowNumber (b);
+}
+
 int linesStartingWith (const juce::File& log, const juce::String& start)
 {
     int count = 0;

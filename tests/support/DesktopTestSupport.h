@@ -27,6 +27,22 @@ bool closeWithWindowManager (const juce::String& windowId);
 /** Clicks at a point of the window's own area, as a person with a mouse does. */
 void clickInWindow (const juce::String& window, int x, int y);
 
+/** Asks the window manager to activate the window, as Alt+Tab or a task bar button does. */
+bool activateWithWindowManager (const juce::String& windowId);
+
+/** The window that the window manager has made the active one (_NET_ACTIVE_WINDOW). */
+juce::String activeWindow();
+
+/** Whether the first window lies above the second in the window manager's stack
+    (_NET_CLIENT_LIST_STACKING); false when either is not in it. */
+bool isAbove (const juce::String& upperWindowId, const juce::String& lowerWindowId);
+
+/** One property of the window, as xprop prints it after the property's name and type. */
+juce::String windowProperty (const juce::String& windowId, const juce::String& property);
+
+/** Whether the two ids, each in decimal or in hex, name the same window. */
+bool sameWindow (const juce::String& a, const juce::String& b);
+
 /** The number of lines of the file that start with this text. */
 int linesStartingWith (const juce::File& log, const juce::String& start);
 

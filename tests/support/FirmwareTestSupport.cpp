@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FirmwareTestSupport.h"
 
+#include "firmware/FirmwareCheck.h"
+
+#include <juce_cryptography/juce_cryptography.h>
+
 #include "container/CryptedFileWriter.h"
 #include "protocol/SysexBuilder.h"
 #include "protocol/SysexPacking.h"
@@ -26,6 +30,19 @@ void writeFirmwareFile (const juce::File& file, const juce::MemoryBlock& payload
     const auto bytes = CryptedFileWriter::encipherFirmware (payload.getData(), payload.getSize(), separator);
     file.replaceWithData (bytes.getData(), bytes.getSize());
     file.create();
+    // As a maker publishes a file: with its checksum beside it, so that the programs can
+    // tell it is whole.
+    FirmwareCheck::checksumFileFor (file).replaceWithText (juce::SHA256 (bytes).toHexString() + "  " + file.getFileName()
+                                                           + "\n");
+}
+
+int loaderFrames (const SimulatedZelphoran& zelphoran)
+{
+    int n = 0;
+    for (auto& m : zelphoran.getReceived())
+        if (m.isSysEx() && m.getRawDataSize() > 8 && m.getRawData()[1] == 0x00 && m.getRawData()[8] <= 0x03)
+            ++n;
+    return n;
 }
 
 juce::MidiMessage ackFrame (int counter, juce::uint8 status)

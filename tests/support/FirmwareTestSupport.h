@@ -17,7 +17,12 @@ namespace FirmwareTest
 /** A deterministic image of the given size. */
 juce::MemoryBlock makeImage (size_t size, juce::uint32 seed = 1);
 
+/** Frames of the firmware loader's commands (reboot, start, end, data) that reached a
+    Zelphoran: an update that was not for it sends it none. */
+int loaderFrames (const SimulatedZelphoran& zelphoran);
+
 /** Writes a firmware file (build key and starting position) with the payload. */
+/** Writes an enciphered firmware file of the payload, with FILE.sha256 beside it. */
 void writeFirmwareFile (const juce::File& file, const juce::MemoryBlock& payload, juce::uint8 separator = 0x5a);
 
 /** An acknowledgement frame from the loader: counter, and a packed status byte. */

@@ -3,6 +3,8 @@
 
 #include "platform/QuitRequest.h"
 
+#include <utility>
+
 ScriptedDesktopServices::ScriptedDesktopServices()
 {
     DesktopServices::setCurrent (this);
@@ -47,7 +49,7 @@ bool ScriptedDesktopServices::showOkCancelBox (MessageIcon icon,
         scriptedAnswers.pop_front();
     }
 
-    boxes.push_back ({ icon, title, message, true, answer });
+    boxes.push_back ({ icon, title, message, true, answer, std::exchange (pendingButtons, {}) });
     const auto index = boxes.size() - 1;
     if (onBox)
         onBox (boxes.back());
@@ -59,6 +61,13 @@ bool ScriptedDesktopServices::showOkCancelBox (MessageIcon icon,
     return boxes[index].answer;
 }
 
+bool ScriptedDesktopServices::askWithButtons (MessageIcon icon, const juce::String& title, const juce::String& message,
+                                              const juce::String& yesButton, const juce::String& noButton)
+{
+    pendingButtons = { yesButton, noButton };
+    return showOkCancelBox (icon, title, message);
+}
+
 bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
 {
     launchedUrls.add (url.toString (true));
@@ -68,7 +77,7 @@ bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
 void ScriptedDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
                                                 const juce::String& text)
 {
-    boxes.push_back ({ icon, title, message, false, true, text });
+    boxes.push_back ({ icon, title, message, false, true, {}, text });
     if (onBox)
         onBox (boxes.back());
 }

@@ -20,6 +20,7 @@ public:
         juce::String message;
         bool okCancel = false;   // true for an OK / Cancel box
         bool answer = true;      // what the box returned (OK for a plain box)
+        juce::StringArray buttons;   // a question's own button texts (askWithButtons), else empty
         juce::String text;       // the line to select and copy, of a box of copyable text
     };
 
@@ -71,10 +72,14 @@ public:
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
     int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;
+    /** Recorded and answered as an OK / Cancel box, with its button texts. */
+    bool askWithButtons (MessageIcon icon, const juce::String& title, const juce::String& message,
+                         const juce::String& yesButton, const juce::String& noButton) override;
     void closeOpenBoxes() override { ++closings; }
 
 private:
     std::deque<bool> scriptedAnswers;
+    juce::StringArray pendingButtons;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScriptedDesktopServices)
 };

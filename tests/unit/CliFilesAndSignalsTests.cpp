@@ -53,6 +53,16 @@ protected:
 constexpr juce::int64 nineFrames = 9 * 11;
 } // namespace
 
+TEST_F (ToolProcess, StartedByItsNameOnPathItLooksForTheFirmwareFileBesideItself)
+{
+    // As an installed tool is started: by name, from PATH, in a folder of the person's
+    // own, which must not count as the program's.
+    const auto out = shell ("PATH=\"$(dirname \"$Z\"):$PATH\" zelphoran --version");
+    const auto bin = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+    EXPECT_TRUE (out.contains ("(firmware 1.0.2.1), in " + bin.getFullPathName() + "\n")) << out;
+    EXPECT_FALSE (out.contains (folder.getFullPathName())) << out;
+}
+
 TEST_F (ToolProcess, BackupWritesWhatStandsAtItsPathTheWayAShellWould)
 {
     // A link: its target is written and the link stays.
@@ -204,8 +214,9 @@ TEST_F (ToolProcess, AnInterruptedUpdateSaysHowFarItGotAndWhereTheInstrumentIs)
                                 "kill -" + c.signal + " $pid; wait $pid; echo status=$?; cat log.txt; $Z --demo detect");
         EXPECT_TRUE (out.contains ("status=" + juce::String (c.status))) << out;
         EXPECT_TRUE (out.contains (c.says)) << out;
-        EXPECT_TRUE (out.contains ("waits; run `zelphoran update` again") || out.contains ("waits in its firmware loader; run"))
-            << out;
+        // The advice names the file that was used, so that the run that finishes it takes the same.
+        EXPECT_TRUE (out.contains ("; run `zelphoran update ")) << out;
+        EXPECT_TRUE (out.contains (juce::String (ZELPHORAN_FIRMWARE_FILE) + "` again to finish the job")) << out;
         EXPECT_TRUE (out.contains ("running:  its firmware loader")) << out;
     }
 }

@@ -8,11 +8,16 @@
 #include "ScopedGlobals.h"
 #include "protocol/SettingsFile.h"
 #include "cli/ZelphoranTool.h"
+#include "firmware/FirmwareCheck.h"
 #include "firmware/LPC23XXUpdater.h"
 #include "platform/QuitRequest.h"
 #include "sim/SimulatedDesk.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -35,7 +40,13 @@ protected:
         context.err = [this] (const juce::String& t) { const juce::ScopedLock sl (lock); err << t; };
         context.midi = &service;
         context.programFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+        // The test's own backups: a backup left pending by one test is no other's.
+        context.backupFolder = backups.getFile();
     }
+
+    ~CliTool() override { backups.getFile().deleteRecursively(); }
+
+    static int loaderFrames (const SimulatedZelphoran& zelphoran) { return FirmwareTest::loaderFrames (zelphoran); }
 
     int run (const juce::String& commandLine)
     {
@@ -60,7 +71,7 @@ protected:
     ZelphoranTool::Context context;
     juce::CriticalSection lock;
     juce::String out, err;
-    juce::TemporaryFile folder;
+    juce::TemporaryFile folder, backups;
 };
 
 const char* const allNine = "midi-in=all\nmidi-out=3\naudio-gate=low\nlfo-retrigger=on\narp-hold=off\n"
@@ -257,6 +268,29 @@ TEST_F (CliTool, NoInstrumentEndsWithStatusOne)
     EXPECT_EQ (run ("get"), 1);
     EXPECT_EQ (err, "zelphoran: no Zelphoran answered on the MIDI ports\n");
     EXPECT_TRUE (out.isEmpty());
+}
+
+TEST_F (CliTool, MonitorEndsWithStatusOneWhenTheInstrumentsPortLeavesTheDeviceList)
+{
+    std::atomic<int> status { -1 };
+    std::thread monitor ([&] { status = run ("monitor"); });
+    auto waitFor = [] (const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000 && ! condition(); ++i)
+            juce::Thread::sleep (10);
+        return condition();
+    };
+    const bool listening = waitFor ([&] { const juce::ScopedLock sl (lock); return out.contains ("Listening to"); });
+    instrument->unplug();
+    const bool ended = waitFor ([&] { return status.load() != -1; });
+    if (! ended)
+        QuitRequest::setPending (true);   // ends it, whatever the outcome
+    monitor.join();
+
+    EXPECT_TRUE (listening);
+    EXPECT_TRUE (ended);
+    EXPECT_EQ (status.load(), 1);
+    EXPECT_EQ (err, "zelphoran: the Zelphoran's port \"Zelphoran MIDI 1\" went away (unplugged or switched off)\n");
 }
 
 TEST_F (CliTool, WithoutAMidiSystemEveryCommandSaysWhatIsMissingAndEndsWithStatusThree)
@@ -747,4 +781,129 @@ TEST (CliToolDesk, AZelphoranOnAPortNobodyHoldsIsFoundBesideOneThatIsHeld)
     EXPECT_EQ (ZelphoranTool::run ({ "detect" }, context), 0) << err;
     EXPECT_TRUE (out.contains ("output:   Zelphoran MIDI 2")) << out;
     EXPECT_FALSE (out.contains ("Zelphoran MIDI 1")) << out;
+}
+
+TEST_F (CliTool, AFirmwareFileThatIsNotWholeIsRefusedBeforeAnythingIsSent)
+{
+    // The build's firmware file, and copies of it as a download or a copy may leave them.
+    const auto demo = context.programFolder.getChildFile (ZELPHORAN_FIRMWARE_FILE);
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (demo.loadFileAsData (whole));
+    const juce::MemoryBlock cut (whole.getData(), 1000);
+    const auto dir = folder.getFile();
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto wholeDigest = FirmwareCheck::sha256Of (demo, err);
+    instrument->setAutoRestartAfterUploadMs (100);
+    // A firmware file of another making, whole, whose checksum nobody published.
+    const auto otherImage = FirmwareTest::makeImage (700);
+    juce::MemoryBlock other;
+    {
+        const juce::TemporaryFile made (".zfw");
+        FirmwareTest::writeFirmwareFile (made.getFile(), otherImage);
+        ASSERT_TRUE (made.getFile().loadFileAsData (other));
+        FirmwareCheck::checksumFileFor (made.getFile()).deleteFile();
+    }
+
+    struct Case
+    {
+        const char* name;
+        juce::String fileName;
+        const juce::MemoryBlock* content;
+        bool withChecksumFile;
+        bool asShipped;   // found as the program's own file, not named on the command line
+        int status;
+        juce::String says;
+    };
+    const Case cases[] = {
+        { "a copy cut short, its checksum file beside it", "trunc.zfw", &cut, true, false, 2,
+          "trunc.zfw is damaged or incomplete: its checksum does not match trunc.zfw.sha256; nothing was sent" },
+        { "the program's own file cut short", ZELPHORAN_FIRMWARE_FILE, &cut, false, true, 2,
+          "is damaged or incomplete: its checksum does not match; nothing was sent" },
+        { "a whole file without a checksum file: said, and installed", "other.zfw", &other, false, false, 0,
+          "The firmware file cannot be checked: there is no other.zfw.sha256 beside it" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto bin = dir.getChildFile (c.asShipped ? "bin" : "downloads");
+        ASSERT_TRUE (bin.createDirectory().wasOk());
+        const auto file = bin.getChildFile (c.fileName);
+        ASSERT_TRUE (file.replaceWithData (c.content->getData(), c.content->getSize()));
+        if (c.withChecksumFile)
+        {
+            ASSERT_TRUE (FirmwareCheck::checksumFileFor (file).replaceWithText (wholeDigest + "  " + c.fileName + "\n"));
+        }
+        instrument->clearReceived();
+        const auto reboots = instrument->getRebootCount();
+
+        const auto programFolder = context.programFolder;
+        if (c.asShipped)
+            context.programFolder = bin;
+        const int status = run ("update --yes --force" + (c.asShipped ? juce::String() : " " + file.getFullPathName()));
+        context.programFolder = programFolder;
+
+        EXPECT_EQ (status, c.status) << err;
+        EXPECT_TRUE ((c.status == 0 ? out : err).contains (c.says)) << out << err;
+        if (c.status != 0)
+        {
+            EXPECT_EQ (instrument->getRebootCount(), reboots);
+            EXPECT_EQ (loaderFrames (*instrument), 0);
+        }
+        else
+        {
+            EXPECT_TRUE (instrument->getUploadedImage() == otherImage);
+        }
+        bin.deleteRecursively();
+    }
+    dir.deleteRecursively();
+}
+
+TEST_F (CliTool, TheZelphoranNamedByPortIsTheOnlyOneTheUpdateReaches)
+{
+    SimulatedZelphoran second (service, "Zelphoran MIDI 2");
+    second.setFirmwareVersion (1, 1, 0, 0);
+    second.setRebootDelayMs (200);
+    second.setAutoRestartAfterUploadMs (100);
+    juce::MemoryBlock image;
+    ASSERT_TRUE (juce::File (ZELPHORAN_DEMO_IMAGE).loadFileAsData (image));
+
+    ASSERT_EQ (run ("--port \"midi 2\" update --yes --force"), 0) << err;
+    EXPECT_TRUE (out.contains ("Zelphoran on \"Zelphoran MIDI 2\": firmware 1.1.0.0 -> 1.0.2.1")) << out;
+    EXPECT_TRUE (second.getUploadedImage() == image);
+    EXPECT_EQ (second.getRebootCount(), 1);
+    EXPECT_EQ (instrument->getRebootCount(), 0);
+    EXPECT_EQ (loaderFrames (*instrument), 0);
+}
+
+TEST_F (CliTool, AGivenUpUploadIsToldByItsCauseAndNamesTheFileForTheNextRun)
+{
+    const FirmwareTest::ScopedAckTimeout timeout (500);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fault;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "refused 16 times", [this] { instrument->rejectPacket (3, 16); },
+          "the Zelphoran refused packet 3 of 1756 16 times in a row (status FE)" },
+        { "an unknown status", [this] { instrument->setAckFault (5, SimulatedZelphoran::AckFault::garble); },
+          "the Zelphoran answered packet 5 of 1756 with status 42, which this program does not know" },
+        { "silence", [this] { instrument->setAckFault (7, SimulatedZelphoran::AckFault::drop); },
+          "the Zelphoran gave no answer after packet 7 of 1756" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        instrument->clearLoaderFaults();
+        instrument->startInLoader();
+        c.fault();
+        EXPECT_EQ (run ("update --yes"), 1);
+        EXPECT_TRUE (err.contains (c.says)) << err;
+        EXPECT_TRUE (err.contains ("it waits in its firmware loader")) << err;
+        EXPECT_TRUE (err.contains (juce::String ("run `zelphoran update ") + context.programFolder.getFullPathName())) << err;
+        EXPECT_TRUE (err.contains (juce::String (ZELPHORAN_FIRMWARE_FILE) + "` again to finish the job")) << err;
+    }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace FirmwareTest;
 
 namespace
@@ -519,4 +521,106 @@ TEST (FirmwareUpload, ARebootMessageThatCannotBeSentIsSaidSo)
     RecordingOutput working;
     EXPECT_TRUE (rig.updater.Reboot (&working));
     LPC23XXUpdater::setRebootWaitMs (0);
+}
+
+TEST (FirmwareUpload, AGivenUpUploadSaysWhyAndWhere)
+{
+    // Each way an upload is given up, with the message it stopped at and the words a
+    // program shows for it. Image of 3 packets: the start is message 0, packets 1 to 3.
+    const ScopedAckTimeout timeout (300);
+    using Cause = LPC23XXUpdater::Failure::Cause;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (ManualRig&)> act;
+        Cause cause;
+        juce::int64 packet;
+        int times;
+        juce::uint8 status;
+        const char* words;
+    };
+    const Case cases[] = {
+        { "packet 1 refused 16 times",
+          [] (ManualRig& rig)
+          {
+              rig.answer (ackFrame (0, 0x00));
+              for (int i = 1; i < LPC23XXUpdater::maxRejectionsInARow; ++i)
+                  rig.answer (ackFrame (1, 0xfe));
+              rig.updater.AckReceived (ackFrame (1, 0xfe));
+          },
+          Cause::rejected, 1, 16, 0xfe, "refused packet 1 of 3 16 times in a row (status FE)" },
+        { "the start refused 16 times",
+          [] (ManualRig& rig)
+          {
+              for (int i = 1; i < LPC23XXUpdater::maxRejectionsInARow; ++i)
+                  rig.answer (ackFrame (0, 0xff));
+              rig.updater.AckReceived (ackFrame (0, 0xff));
+          },
+          Cause::rejected, 0, 16, 0xff, "refused the start of the update 16 times in a row (status FF)" },
+        { "an unknown status, then silence",
+          [] (ManualRig& rig)
+          {
+              rig.answer (ackFrame (0, 0x00));
+              rig.answer (ackFrame (1, 0x00));
+              rig.updater.AckReceived (ackFrame (2, 0x42));
+          },
+          Cause::unknownStatus, 2, 1, 0x42, "answered packet 2 of 3 with status 42, which this program does not know" },
+        { "silence after packet 3",
+          [] (ManualRig& rig)
+          {
+              rig.answer (ackFrame (0, 0x00));
+              rig.answer (ackFrame (1, 0x00));
+              rig.answer (ackFrame (2, 0x00));
+          },
+          Cause::noAnswer, 3, 0, 0, "gave no answer after packet 3 of 3" },
+        { "cancelled", [] (ManualRig& rig) { rig.updater.abandon(); }, Cause::abandoned, 0, 0, 0,
+          "stopped at the start of the update" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ManualRig rig (3 * LPC23XXUpdater::packetSize);
+        ASSERT_TRUE (rig.start());
+        c.act (rig);
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+        EXPECT_FALSE (rig.updater.HasCompleted());
+
+        const auto failure = rig.updater.GetFailure();
+        EXPECT_EQ (failure.cause, c.cause);
+        EXPECT_EQ (failure.packet, c.packet);
+        EXPECT_EQ (failure.packets, 3);
+        EXPECT_EQ (failure.times, c.times);
+        EXPECT_EQ (failure.status, c.status);
+        EXPECT_TRUE (HWUpdater::describe (failure).cause.contains (c.words)) << HWUpdater::describe (failure).cause;
+    }
+
+    // The instrument gone at packet 2, and a file that ends at packet 3.
+    {
+        LoaderRig rig;
+        rig.service.failSendsAfter (rig.instrument.getDeviceId(), 2);
+        const auto image = makeImage (3 * LPC23XXUpdater::packetSize);
+        juce::MemoryInputStream stream (image, false);
+        ASSERT_TRUE (rig.updater.StartUpdate (rig.output.get(), &stream));
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+        EXPECT_EQ (rig.updater.GetFailure().cause, Cause::portGone);
+        EXPECT_EQ (rig.updater.GetFailure().packet, 2);
+    }
+    {
+        LoaderRig rig;
+        const auto image = makeImage (100);
+        UnevenStream stream (image, 140, 100);
+        ASSERT_TRUE (rig.updater.StartUpdate (rig.output.get(), &stream));
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.updater.IsUpdating(); }));
+        EXPECT_EQ (rig.updater.GetFailure().cause, Cause::imageShort);
+        EXPECT_EQ (rig.updater.GetFailure().packet, 4);
+    }
+
+    // A completed upload has nothing to say.
+    {
+        LoaderRig rig;
+        ASSERT_TRUE (rig.upload (makeImage (60)));
+        EXPECT_EQ (rig.updater.GetFailure().cause, Cause::none);
+    }
 }

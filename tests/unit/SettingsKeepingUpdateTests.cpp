@@ -20,6 +20,7 @@ struct ScriptedFront final : SettingsKeepingUpdate::Front
     explicit ScriptedFront (MidiOutputPort* port) : out (port) {}
 
     MidiOutputPort* output() override { return out; }
+    juce::String instrument() override { return name; }
     bool confirm() override { steps.add ("confirm"); return confirms; }
     void notAnswered (const SettingInfo& s) override { steps.add (juce::String ("not answered: ") + s.name); }
     void saved (const juce::File& file) override { steps.add ("saved"); savedFile = file; }
@@ -35,7 +36,7 @@ struct ScriptedFront final : SettingsKeepingUpdate::Front
         steps.add ("update");
         if (newFirmware)
             newFirmware();
-        return true;
+        return updates;
     }
 
     bool waitForFirmware() override { steps.add ("back"); return true; }
@@ -57,8 +58,17 @@ struct ScriptedFront final : SettingsKeepingUpdate::Front
             steps.add (juce::String ("stayed: ") + c.setting->name);
     }
 
+    void foundPendingBackup (const juce::File& file) override { steps.add ("pending: " + file.getFileName()); }
+    void pendingElsewhere (const std::vector<PendingBackups::Entry>& entries) override
+    {
+        for (auto& e : entries)
+            steps.add ("elsewhere: " + e.instrument);
+    }
+    void backupStillPending (const juce::File& file) override { steps.add ("still pending: " + file.getFileName()); }
+
     MidiOutputPort* out;
-    bool confirms = true, goesOnWithout = false, wantsThemBack = true, checks = true;
+    juce::String name = "Zelphoran MIDI 1";
+    bool confirms = true, goesOnWithout = false, wantsThemBack = true, checks = true, updates = true;
     std::function<void()> newFirmware;
     juce::StringArray steps;
     juce::File savedFile;
@@ -96,10 +106,12 @@ TEST (SettingsKeepingUpdate, StepsInTheirOrderAndWhatEachLeadsTo)
           { "confirm", "saved", "update", "back", "put back? arp-hold 1->0, legato 1->0" }, 1, 1 },
         { "two changed, put back unchecked", true, true, true, false, false, resetsTwo, Result::putBack,
           { "confirm", "saved", "update", "back", "put back? arp-hold 1->0, legato 1->0" }, 1, 1 },
-        { "two changed, not wanted back", true, true, false, true, false, resetsTwo, Result::notPutBack,
-          { "confirm", "saved", "update", "back", "put back? arp-hold 1->0, legato 1->0" }, 0, 0 },
-        { "no answer after the update", true, true, true, true, false, answersNoLegato, Result::settingsNotRead,
-          { "confirm", "saved", "update", "back", "not answered: legato" }, 1, 1 },
+        { "two changed, not wanted back: the backup stays pending", true, true, false, true, false, resetsTwo,
+          Result::notPutBack,
+          { "confirm", "saved", "update", "back", "put back? arp-hold 1->0, legato 1->0", "still pending: BACKUP" }, 0, 0 },
+        { "no answer after the update: the backup stays pending", true, true, true, true, false, answersNoLegato,
+          Result::settingsNotRead, { "confirm", "saved", "update", "back", "not answered: legato", "still pending: BACKUP" },
+          1, 1 },
         { "the backup cannot be written: stopped", true, true, true, true, true, resetsTwo, Result::settingsNotKept,
           { "confirm", "not saved" }, 1, 1 },
     };
@@ -126,7 +138,8 @@ TEST (SettingsKeepingUpdate, StepsInTheirOrderAndWhatEachLeadsTo)
         front.newFirmware = [&] { c.newFirmware (sim); };
 
         EXPECT_EQ (SettingsKeepingUpdate::run (front, c.runsFirmware, folder.getFile()), c.result);
-        EXPECT_EQ (front.steps.joinIntoString (" | "), c.steps.joinIntoString (" | "));
+        EXPECT_EQ (front.steps.joinIntoString (" | "),
+                   c.steps.joinIntoString (" | ").replace ("BACKUP", front.savedFile.getFileName()));
         EXPECT_TRUE (sim.waitUntilMessagesTaken (2000));
         EXPECT_EQ (sim.getSetting (SimulatedZelphoran::legato), c.legatoAfter);
         EXPECT_EQ (sim.getSetting (SimulatedZelphoran::arpHold), c.arpHoldAfter);
@@ -160,7 +173,108 @@ TEST (SettingsKeepingUpdate, ASettingThatDoesNotTakeItsValueBackIsNamed)
     const juce::TemporaryFile folder;
     EXPECT_EQ (SettingsKeepingUpdate::run (front, true, folder.getFile()), Result::notTaken);
     EXPECT_EQ (front.steps.joinIntoString (" | "),
-               "confirm | saved | update | back | put back? arp-hold 1->0, legato 1->0 | stayed: legato");
+               "confirm | saved | update | back | put back? arp-hold 1->0, legato 1->0 | stayed: legato | still pending: "
+                   + front.savedFile.getFileName());
     EXPECT_EQ (sim.getSetting (SimulatedZelphoran::arpHold), 1);
     sim.onSettingChanged = nullptr;
+}
+
+TEST (SettingsKeepingUpdate, AnUpdateCutShortLeavesItsBackupPendingForTheUpdateThatFinishesIt)
+{
+    // The first run saves the settings and is cut short (the instrument waits in its
+    // loader); the second finishes from the loader, and what it does with the backup.
+    struct Case
+    {
+        const char* name;
+        juce::String secondInstrument;
+        bool wantsThemBack;
+        Result result;
+        juce::StringArray steps;   // of the second run, the backup's name written as BACKUP
+        unsigned char legatoAfter;
+        bool pendingAfter;
+    };
+    const Case cases[] = {
+        { "the same instrument: put back, read back, done with", "Zelphoran MIDI 1", true, Result::putBack,
+          { "confirm", "update", "back", "pending: BACKUP", "put back? arp-hold 1->0, legato 1->0" }, 1, false },
+        { "the same instrument, declined: it stays pending", "Zelphoran MIDI 1", false, Result::notPutBack,
+          { "confirm", "update", "back", "pending: BACKUP", "put back? arp-hold 1->0, legato 1->0",
+            "still pending: BACKUP" }, 0, true },
+        { "another instrument: named, left alone", "Zelphoran MIDI 2", true, Result::nothingKept,
+          { "confirm", "update", "back", "elsewhere: Zelphoran MIDI 1" }, 0, true },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        InstrumentRig<SimulatedZelphoran, ProtocolAnswerForwarder> rig;
+        auto& sim = rig.instrument;
+        sim.setActiveSensingPeriodMs (0);
+        sim.setSetting (SimulatedZelphoran::legato, 1);
+        sim.setSetting (SimulatedZelphoran::arpHold, 1);
+        const juce::TemporaryFile folder;
+
+        ScriptedFront first (rig.output.get());
+        first.updates = false;   // cut short
+        EXPECT_EQ (SettingsKeepingUpdate::run (first, true, folder.getFile()), Result::updateFailed);
+        ASSERT_TRUE (first.savedFile.existsAsFile());
+        const auto pending = PendingBackups::all (folder.getFile());
+        ASSERT_EQ (pending.size(), 1u);
+        EXPECT_EQ (pending[0].instrument, "Zelphoran MIDI 1");
+        EXPECT_EQ (pending[0].file, first.savedFile);
+
+        // The firmware that the second run installs comes with its own settings.
+        ScriptedFront second (rig.output.get());
+        second.name = c.secondInstrument;
+        second.wantsThemBack = c.wantsThemBack;
+        second.newFirmware = [&]
+        {
+            sim.setSetting (SimulatedZelphoran::legato, 0);
+            sim.setSetting (SimulatedZelphoran::arpHold, 0);
+        };
+        EXPECT_EQ (SettingsKeepingUpdate::run (second, false, folder.getFile()), c.result);
+        EXPECT_EQ (second.steps.joinIntoString (" | "),
+                   c.steps.joinIntoString (" | ").replace ("BACKUP", first.savedFile.getFileName()));
+        EXPECT_TRUE (sim.waitUntilMessagesTaken (2000));
+        EXPECT_EQ (sim.getSetting (SimulatedZelphoran::legato), c.legatoAfter);
+        EXPECT_EQ (PendingBackups::all (folder.getFile()).size(), c.pendingAfter ? 1u : 0u);
+        folder.getFile().deleteRecursively();
+    }
+}
+
+TEST (PendingBackups, OnePerInstrumentTheNewestTakingTheOldersPlace)
+{
+    const juce::TemporaryFile folder;
+    ASSERT_TRUE (folder.getFile().createDirectory().wasOk());
+    auto backup = [&] (const char* name)
+    {
+        auto f = folder.getFile().getChildFile (name);
+        f.replaceWithText ("x");
+        return f;
+    };
+    const auto a1 = backup ("a1.syx"), a2 = backup ("a2.syx"), b1 = backup ("b1.syx");
+    juce::String error;
+    ASSERT_TRUE (PendingBackups::add (folder.getFile(), "Zelphoran MIDI 1", a1, error)) << error;
+    ASSERT_TRUE (PendingBackups::add (folder.getFile(), "Zelphoran MIDI 2", b1, error)) << error;
+    ASSERT_TRUE (PendingBackups::add (folder.getFile(), "Zelphoran MIDI 1", a2, error)) << error;
+
+    const auto all = PendingBackups::all (folder.getFile());
+    ASSERT_EQ (all.size(), 2u);
+    EXPECT_EQ (all[0].file, a2);
+    EXPECT_EQ (all[1].file, b1);
+    EXPECT_EQ (PendingBackups::find (folder.getFile(), { "Zelphoran MIDI 2" })->file, b1);
+    EXPECT_FALSE (PendingBackups::find (folder.getFile(), { "Zelphoran MIDI 3" }).has_value());
+
+    // A backup that went is no longer pending; one done with neither.
+    b1.deleteFile();
+    EXPECT_EQ (PendingBackups::all (folder.getFile()).size(), 1u);
+    PendingBackups::done (folder.getFile(), a2);
+    EXPECT_TRUE (PendingBackups::all (folder.getFile()).empty());
+
+    // The list names files of its folder only.
+    folder.getFile().getChildFile ("pending.json")
+        .replaceWithText (R"([{"instrument": "Zelphoran MIDI 1", "file": "../../etc/passwd"}, {"instrument": "x", "file": "a1.syx"}])");
+    const auto read = PendingBackups::all (folder.getFile());
+    ASSERT_EQ (read.size(), 1u);
+    EXPECT_EQ (read[0].file, a1);
+    folder.getFile().deleteRecursively();
 }

@@ -146,6 +146,7 @@ int main (int argc, char** argv)
 
         ok = ok && png ("ledoff", ControlArt::lamp (false, scale));
         ok = ok && png ("ledon", ControlArt::lamp (true, scale));
+        ok = ok && png ("ledloader", ControlArt::loaderLamp (scale));
         ok = ok && png ("pushButton_down", ControlArt::pushButton (0, scale));
         ok = ok && png ("pushButton_over", ControlArt::pushButton (1, scale));
         ok = ok && png ("pushButton_up", ControlArt::pushButton (2, scale));

@@ -158,7 +158,24 @@ juce::Image knob (int frame, int scale)
     return image;
 }
 
+namespace
+{
+juce::Image drawLamp (bool lit, bool amber, int scale);
+}
+
 juce::Image lamp (bool lit, int scale)
+{
+    return drawLamp (lit, false, scale);
+}
+
+juce::Image loaderLamp (int scale)
+{
+    return drawLamp (true, true, scale);
+}
+
+namespace
+{
+juce::Image drawLamp (bool lit, bool amber, int scale)
 {
     auto image = blank (21, 21, scale);
     juce::Graphics g (image);
@@ -174,11 +191,14 @@ juce::Image lamp (bool lit, int scale)
 
     const float r = 7.0f;
     juce::ColourGradient lens = lit
-        ? juce::ColourGradient (juce::Colour (0xffeaffd8), c.x - 2.0f, c.y - 2.0f, juce::Colour (0xff2fae1e), c.x + r, c.y + r, true)
+        ? (amber ? juce::ColourGradient (juce::Colour (0xfffff2d0), c.x - 2.0f, c.y - 2.0f, juce::Colour (0xffc46a00), c.x + r,
+                                         c.y + r, true)
+                 : juce::ColourGradient (juce::Colour (0xffeaffd8), c.x - 2.0f, c.y - 2.0f, juce::Colour (0xff2fae1e), c.x + r,
+                                         c.y + r, true))
         : juce::ColourGradient (juce::Colour (0xff3c5a36), c.x - 2.0f, c.y - 2.0f, juce::Colour (0xff0c160b), c.x + r, c.y + r, true);
 
     if (lit)
-        lens.addColour (0.35, juce::Colour (0xff86f25f));
+        lens.addColour (0.35, amber ? juce::Colour (0xffffb12e) : juce::Colour (0xff86f25f));
 
     g.setGradientFill (lens);
     g.fillEllipse (c.x - r, c.y - r, 2 * r, 2 * r);
@@ -188,6 +208,7 @@ juce::Image lamp (bool lit, int scale)
     g.fillEllipse (c.x - 4.5f, c.y - 5.0f, 4.0f, 3.0f);
     return image;
 }
+} // namespace
 
 juce::Image pushButton (int state, int scale)
 {

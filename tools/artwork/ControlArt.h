@@ -16,8 +16,11 @@ juce::Image lever (int position, int scale);
 /** A knob frame, 66 x 65, pointer at frame 1..17; frame 0 has no pointer. */
 juce::Image knob (int frame, int scale);
 
-/** The connection lamp, 21 x 21. */
+/** The connection lamp, 21 x 21: off, or lit green (connected). */
 juce::Image lamp (bool lit, int scale);
+
+/** The connection lamp lit amber: the instrument waits in its firmware loader. */
+juce::Image loaderLamp (int scale);
 
 /** A push button, 70 x 55: 0 resting, 1 under the mouse, 2 pressed. */
 juce::Image pushButton (int state, int scale);

@@ -307,9 +307,12 @@ juce::Image firmwarePanel (int scale)
 
     const float top = 196.0f, bottom = 312.0f;
 
-    // A dark window behind the two labels, like an instrument's display.
+    // A dark window behind the labels, like an instrument's display: the instrument's
+    // firmware, and beneath it the file's.
+    const auto file = PanelLayout::fileFirmwareVersion;
     const juce::Rectangle<float> display ((float) caption.x - 12.0f, (float) caption.y - 8.0f,
-                                          (float) (version.x + version.w - caption.x) + 24.0f, 40.0f);
+                                          (float) (juce::jmax (version.x + version.w, file.x + file.w) - caption.x) + 24.0f,
+                                          (float) (file.y + file.h - caption.y) + 14.0f);
     section (g, { display.getX() - 16.0f, top, display.getWidth() + 32.0f, bottom - top }, "FIRMWARE VERSION", display.getCentreX());
     g.setColour (juce::Colours::black.withAlpha (0.6f));
     g.fillRoundedRectangle (display.expanded (1.5f), 4.0f);
