@@ -29,8 +29,8 @@ juce::File FirmwareFileChoice::askForFirmwareFile()
                                        + " Place it in one of them and try again, or choose the file now."))
         return {};
 
-    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file", ChooserFolder::startFolder ("firmware-folder"),
-                                                  "*.zfw");
+    const auto chosen = desktop.chooseFileToOpen ("Choose the firmware file",
+                                                  ChooserFolder::startFolder ("firmware-folder"), "*.zfw");
     if (! chosen.existsAsFile())
         return {};
 

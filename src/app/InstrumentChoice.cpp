@@ -48,7 +48,7 @@ const QuickSearch::Found* choose (const std::vector<const QuickSearch::Found*>& 
 const QuickSearch::Found* InstrumentChoice::chooseInstrument (const std::vector<const QuickSearch::Found*>& found,
                                                               bool askAgain)
 {
-    answered = (int) found.size();
+    answered = (int)found.size();
     return choose (found, askAgain, "More than one Zelphoran answered. Which one do you want to edit?");
 }
 
@@ -86,7 +86,7 @@ void InstrumentChoice::preferChosenInstrument (MidiInputPortCallback* callback, 
     for (auto& f : found)
         if (! f.inLoader && f.outputName != first.outputName)
             running.push_back (&f);
-    answered = (int) running.size();
+    answered = (int)running.size();
     if (running.size() < 2)
         return;
 

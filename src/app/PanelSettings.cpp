@@ -149,15 +149,16 @@ void PanelSettings::refuseWhileNotConnected (const SettingInfo* setting, Refused
     // update is finished.
     if (connection.instrumentWaitsInLoader())
     {
-        const juce::String why = "The Zelphoran waits in its firmware loader: its last update did not end, and until it "
-                                 "does the Zelphoran takes and tells no settings. ";
+        const juce::String why =
+            "The Zelphoran waits in its firmware loader: its last update did not end, and until it "
+            "does the Zelphoran takes and tells no settings. ";
         const juce::String finish = "Finish the update with \"Update firmware\" on the Firmware Update tab";
         const juce::String words[] = {
             why + "The change was not sent. " + finish + ", and its settings are shown again.",
             why + "Nothing was saved. " + finish + ", then save the settings.",
             why + "Nothing was sent. " + finish + ", then load the file.",
         };
-        desktop.showMessageBox (MessageIcon::info, "Firmware update not finished", words[(int) what]);
+        desktop.showMessageBox (MessageIcon::info, "Firmware update not finished", words[(int)what]);
         return;
     }
 
@@ -169,7 +170,7 @@ void PanelSettings::refuseWhileNotConnected (const SettingInfo* setting, Refused
         "Loading a settings file waits for the Zelphoran: nothing was sent. "
         "Plug it in and switch it on, then load the file.",
     };
-    desktop.showMessageBox (MessageIcon::info, "Not connected", words[(int) what]);
+    desktop.showMessageBox (MessageIcon::info, "Not connected", words[(int)what]);
 }
 
 //==============================================================================
@@ -194,9 +195,10 @@ void PanelSettings::save()
 
     const auto data = SettingsFile::make (values);
     if (const auto written = WholeFile::write (file, data.getData(), data.getSize()); written.failed())
-        DesktopServices::current().showMessageBox (MessageIcon::warning, "Settings file",
-                                                   "The settings could not be written to " + file.getFullPathName() + ": "
-                                                       + written.getErrorMessage().trimCharactersAtEnd (". ") + ".");
+        DesktopServices::current().showMessageBox (
+            MessageIcon::warning, "Settings file",
+            "The settings could not be written to " + file.getFullPathName() + ": " +
+                written.getErrorMessage().trimCharactersAtEnd (". ") + ".");
 }
 
 void PanelSettings::load()
@@ -233,14 +235,15 @@ void PanelSettings::loadFrom (const juce::File& file)
     juce::MemoryBlock data;
     std::vector<SettingsFile::Frame> frames;
     juce::String problem;
-    if (! file.loadFileAsData (data))
+    if (!file.loadFileAsData (data))
         problem = "it could not be read";
-    if (problem.isNotEmpty() || ! SettingsFile::parse (data, frames, problem))
+    if (problem.isNotEmpty() || !SettingsFile::parse (data, frames, problem))
     {
         // The first fault, in the words of the tool's restore.
         desktop.showMessageBox (MessageIcon::warning, "Settings file",
-                                file.getFileName() + " is not a settings file of the Zelphoran: nothing was sent.\n\n"
-                                    + file.getFileName() + ": " + problem + ".");
+                                file.getFileName() +
+                                    " is not a settings file of the Zelphoran: nothing was sent.\n\n" +
+                                    file.getFileName() + ": " + problem + ".");
         return;
     }
 

@@ -48,7 +48,7 @@ public:
     /** What was asked for while not connected, for the words of the refusal. */
     enum class Refused
     {
-        change,   // a setting clicked, an undo or a redo
+        change, // a setting clicked, an undo or a redo
         save,
         load
     };

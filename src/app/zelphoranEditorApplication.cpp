@@ -273,8 +273,9 @@ void zelphoranEditorApplication::connectionOpened()
     HWDetector::getSoftwareRev (a, b, c, d);
     mMainWindow->SetFirmwareVersion (a, b, c, d);
     // With several Zelphorans, which one the panel edits.
-    mMainWindow->showEditedPort (InstrumentChoice::answeredAtLastChoice() > 1 && mMidiOut != nullptr ? mMidiOut->getName()
-                                                                                                    : juce::String());
+    mMainWindow->showEditedPort (InstrumentChoice::answeredAtLastChoice() > 1 && mMidiOut != nullptr
+                                     ? mMidiOut->getName()
+                                     : juce::String());
 
     // Changes made on another instrument, or before it went, are not to be taken back here.
     mPanel->getUndoManager().clearUndoHistory();
@@ -527,7 +528,8 @@ void zelphoranEditorApplication::showMidiMonitor()
     {
         mMonitorWindow = std::make_unique<MidiMonitorWindow> (mTraffic);
         // Left for another program from the monitor is away as much as from the main window.
-        mMonitorWindow->onActivationChanged = [this] (bool active) { mMainWindow->activationChanged (active); };
+        mMonitorWindow->onActivationChanged = [this] (bool active)
+        { mMainWindow->activationChanged (active); };
     }
     mMonitorWindow->open (mMainWindow.get());
 }

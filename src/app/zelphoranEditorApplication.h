@@ -148,7 +148,7 @@ private:
     juce::uint32 getConnectionSerial() override { return mConnectionSerial; }
     void closeUnanswered() override;
     void closeAndTellDisconnected() override;
-    bool instrumentWaitsInLoader() override { return ! mConnected && mLoaderWaits; }
+    bool instrumentWaitsInLoader() override { return !mConnected && mLoaderWaits; }
 
     /** The connection has just been opened on mMidiIn and mMidiOut. */
     void connectionOpened();

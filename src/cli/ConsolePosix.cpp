@@ -103,7 +103,7 @@ int Console::write (Stream stream, const char* bytes, size_t size)
 bool Console::outputClosed()
 {
     // A pipe whose reader has gone reports an error to poll, whatever was asked for.
-    pollfd output { STDOUT_FILENO, 0, 0 };
+    pollfd output{STDOUT_FILENO, 0, 0};
     return poll (&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP)) != 0;
 }
 

@@ -70,7 +70,7 @@ int main (int argc, char* argv[])
     // What could not be written is an error too, told where it can still be read;
     // but a filter whose reader went (monitor | head -1) ends quietly, as filters do.
     const bool readerWent = standardOutput.failure == EPIPE && closedOutputEndsQuietly;
-    if (standardOutput.failure != 0 && ! readerWent)
+    if (standardOutput.failure != 0 && !readerWent)
     {
         standardError.write ("zelphoran: cannot write to the standard output: "
                              + FileOutput::reason (standardOutput.failure) + "\n");

@@ -77,7 +77,8 @@ int Tool::restore (const juce::StringArray& arguments)
     // Every frame is checked before anything is sent.
     std::vector<SettingsFile::Frame> frames;
     juce::String problem;
-    const auto fileName = path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName();
+    const auto fileName =
+        path == "-" ? name : juce::File::getCurrentWorkingDirectory().getChildFile (path).getFileName();
     if (! SettingsFile::parse (data, frames, problem))
         return bad (fileName + ": " + problem);
 
@@ -110,9 +111,10 @@ int Tool::restore (const juce::StringArray& arguments)
     for (auto* s : allSettings())
         if (std::find (settings.begin(), settings.end(), s) == settings.end())
             notInFile.add (s->name);
-    if (! notInFile.isEmpty())
-        context.err ("zelphoran: " + fileName + " holds " + juce::String ((int) settings.size()) + " of the nine settings; "
-                     + notInFile.joinIntoString (", ") + (notInFile.size() == 1 ? " was" : " were") + " not changed\n");
+    if (!notInFile.isEmpty())
+        context.err ("zelphoran: " + fileName + " holds " + juce::String ((int)settings.size()) +
+                     " of the nine settings; " + notInFile.joinIntoString (", ") +
+                     (notInFile.size() == 1 ? " was" : " were") + " not changed\n");
 
     return readBackAndCompare (session, settings, values, "restore", notInFile);
 }

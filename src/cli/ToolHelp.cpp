@@ -34,7 +34,8 @@ juce::String usage()
     juce::String text = "usage: zelphoran [OPTIONS] COMMAND [ARGS...]\n";
     for (auto& c : commands())
         text << "  " << (juce::String (c.name) + " " + c.arguments).paddedRight (' ', 25) << c.summary << "\n";
-    text << "  " << juce::String ("version").paddedRight (' ', 25) << "the program's version and its firmware file's\n"
+    text << "  " << juce::String ("version").paddedRight (' ', 25)
+         << "the program's version and its firmware file's\n"
          << "  " << juce::String ("help [COMMAND]").paddedRight (' ', 25) << "this text, or a command's own\n"
          << "options (anywhere on the line; -- ends them):\n"
             "  --demo           a simulated instrument, which keeps its state between runs\n"
@@ -43,7 +44,8 @@ juce::String usage()
             "  --timeout MS     how long to wait for an answer (default 1000)\n"
             "  --yes, -y        update without asking;  --force  also to the same or an older version\n"
             "  --help, -h       help;  --version, -V  the version\n"
-            "exit status: 0 done; 1 the instrument was not found, did not answer or is in its loader, or a file\n"
+            "exit status: 0 done; 1 the instrument was not found, did not answer or is in its loader, or a "
+            "file\n"
             "or the output could not be written; 2 bad arguments or a bad file; 3 no MIDI system on this\n"
             "computer (no device can show up); 130 interrupted (129 hang-up, 143 terminated)\n";
     return text;

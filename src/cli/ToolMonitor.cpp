@@ -65,7 +65,8 @@ int Tool::monitor (const juce::StringArray&)
     };
     session.onCutSysex = [&] (int bytesReceived)
     {
-        say ("SysEx cut by the system's MIDI service after " + juce::String (bytesReceived) + " bytes: not shown\n");
+        say ("SysEx cut by the system's MIDI service after " + juce::String (bytesReceived) +
+             " bytes: not shown\n");
     };
 
     if (const int status = find (session, Want::any, false); status != done)
@@ -84,7 +85,7 @@ int Tool::monitor (const juce::StringArray&)
     context.closedOutputEndsQuietly = true;
     const auto outputGone = [this] { return context.outputFailure() != 0 || context.outputClosed(); };
 
-    while (! QuitRequest::isPending() && ! outputGone())
+    while (!QuitRequest::isPending() && !outputGone())
     {
         int sleepMs = (int) WireFormat::monitorSilenceMs;
         {

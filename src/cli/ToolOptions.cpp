@@ -31,17 +31,19 @@ juce::String suggestion (const juce::String& word, const juce::StringArray& name
 {
     // The start of one or more of them: those.
     const auto starting = namesStartingWith (word, names);
-    if (! starting.isEmpty() && starting.size() <= 3)
+    if (!starting.isEmpty() && starting.size() <= 3)
     {
         auto words = starting;
         const auto last = words[words.size() - 1];
         words.remove (words.size() - 1);
-        return "; did you mean " + (words.isEmpty() ? last : words.joinIntoString (", ") + " or " + last) + "?";
+        return "; did you mean " + (words.isEmpty() ? last : words.joinIntoString (", ") + " or " + last) +
+               "?";
     }
 
     juce::String best;
     int bestDistance = 3;
-    const auto isNumber = [] (const juce::String& w) { return w.isNotEmpty() && w.containsOnly ("0123456789"); };
+    const auto isNumber = [] (const juce::String& w)
+    { return w.isNotEmpty() && w.containsOnly ("0123456789"); };
     for (auto& n : names)
     {
         // 17 is no misspelt 1: a channel out of range is told by the list of channels.

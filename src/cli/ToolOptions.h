@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ZelphoranTool.h"
 #include "protocol/QuickSearch.h"
 #include "protocol/SettingTable.h"
-#include "ZelphoranTool.h"
 
 namespace ZelphoranTool
 {

@@ -148,7 +148,7 @@ juce::var errorDocument (const juce::String& errors, int status)
 
 int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
 {
-    if (! asksForJson (arguments))
+    if (!asksForJson (arguments))
         return runLine (arguments, context);
 
     // With --json the standard output holds one JSON document, an error's too: a
@@ -179,8 +179,9 @@ int ZelphoranTool::run (const juce::StringArray& arguments, Context& context)
     context.closedOutputEndsQuietly = json.closedOutputEndsQuietly;
 
     const juce::ScopedLock sl (lock);
-    if (status != done && ! documentWritten)
-        context.out (jsonText (errorDocument (errors, status == interrupted ? Console::interruptedStatus (status) : status)));
+    if (status != done && !documentWritten)
+        context.out (jsonText (
+            errorDocument (errors, status == interrupted ? Console::interruptedStatus (status) : status)));
     return status;
 }
 

@@ -13,9 +13,9 @@
 */
 namespace ChooserFolder
 {
-    /** The folder a chooser of files of this kind opens in now. */
-    juce::File startFolder (const juce::String& kind);
+/** The folder a chooser of files of this kind opens in now. */
+juce::File startFolder (const juce::String& kind);
 
-    /** Remembers the folder of the chosen file for the next chooser of its kind. */
-    void remember (const juce::String& kind, const juce::File& chosen);
-}
+/** Remembers the folder of the chosen file for the next chooser of its kind. */
+void remember (const juce::String& kind, const juce::File& chosen);
+} // namespace ChooserFolder

@@ -16,7 +16,7 @@ juce::Result writeInto (const juce::File& file, const void* data, size_t size, b
         return out.getStatus();
 
     out.setPosition (0);
-    if (! out.write (data, size))
+    if (!out.write (data, size))
         return out.getStatus().failed() ? out.getStatus() : juce::Result::fail ("the write failed");
     if (device)
         return juce::Result::ok();
@@ -28,9 +28,10 @@ juce::Result writeInto (const juce::File& file, const void* data, size_t size, b
 bool isSpecial (const juce::File& file)
 {
     std::error_code error;
-    const auto status = std::filesystem::status (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error);
-    return ! error && std::filesystem::exists (status) && ! std::filesystem::is_regular_file (status)
-        && ! std::filesystem::is_directory (status);
+    const auto status =
+        std::filesystem::status (std::filesystem::u8path (file.getFullPathName().toRawUTF8()), error);
+    return !error && std::filesystem::exists (status) && !std::filesystem::is_regular_file (status) &&
+           !std::filesystem::is_directory (status);
 }
 } // namespace
 
@@ -49,7 +50,7 @@ juce::Result WholeFile::write (const juce::File& file, const void* data, size_t 
         partial.deleteFile();
         return written;
     }
-    if (! partial.moveFileTo (file))
+    if (!partial.moveFileTo (file))
     {
         partial.deleteFile();
         return juce::Result::fail ("it could not take the place of the file there");

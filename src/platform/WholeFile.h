@@ -13,9 +13,9 @@
 */
 namespace WholeFile
 {
-    /** Writes the bytes; a failed Result holds the system's reason. */
-    juce::Result write (const juce::File& file, const void* data, size_t size);
+/** Writes the bytes; a failed Result holds the system's reason. */
+juce::Result write (const juce::File& file, const void* data, size_t size);
 
-    /** Writes the text in UTF-8, as it is. */
-    juce::Result write (const juce::File& file, const juce::String& text);
-}
+/** Writes the text in UTF-8, as it is. */
+juce::Result write (const juce::File& file, const juce::String& text);
+} // namespace WholeFile

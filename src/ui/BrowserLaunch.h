@@ -11,10 +11,10 @@
 */
 namespace BrowserLaunch
 {
-    /** True when a browser was started on the page (or is being started); false when
-        none could be: the program that opens pages is missing, or it said it failed. */
-    bool open (const juce::URL& url);
+/** True when a browser was started on the page (or is being started); false when
+    none could be: the program that opens pages is missing, or it said it failed. */
+bool open (const juce::URL& url);
 
-    /** How long open waits at most for xdg-open's answer. */
-    constexpr int answerWaitMs = 1000;
-}
+/** How long open waits at most for xdg-open's answer. */
+constexpr int answerWaitMs = 1000;
+} // namespace BrowserLaunch

@@ -9,9 +9,11 @@ namespace
 /** xdg-open on PATH, or a non-existent File. */
 juce::File findOnPath (const juce::String& program)
 {
-    for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+    for (auto& folder :
+         juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
     {
-        const auto candidate = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (program) : juce::File();
+        const auto candidate =
+            juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (program) : juce::File();
         if (candidate.existsAsFile() && candidate.hasReadAccess())
             return candidate;
     }
@@ -29,7 +31,7 @@ bool BrowserLaunch::open (const juce::URL& url)
         return false;
 
     auto launch = std::make_unique<juce::ChildProcess>();
-    if (! launch->start (juce::StringArray { opener.getFullPathName(), url.toString (true) }, 0))
+    if (!launch->start (juce::StringArray{opener.getFullPathName(), url.toString (true)}, 0))
         return false;
 
     // xdg-open answers at once where it hands the page over to the desktop, with a

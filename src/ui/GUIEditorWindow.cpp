@@ -19,8 +19,9 @@ const int GUIEditorWindow::ledloader_pngSize = ZelphoranArt::ledloader_pngSize;
 
 namespace
 {
-const char* const connectTooltip = "The lamp is the CONNECT button, lit while the Zelphoran is connected: a click looks "
-                                   "for it again and reads its nine settings";
+const char* const connectTooltip =
+    "The lamp is the CONNECT button, lit while the Zelphoran is connected: a click looks "
+    "for it again and reads its nine settings";
 } // namespace
 
 GUIEditorWindow::GUIEditorWindow()
@@ -60,9 +61,9 @@ GUIEditorWindow::GUIEditorWindow()
 
     // The tab bar's free stretch, left of the label: seen from both tabs, and in no
     // place of the panels.
-    mMonitorButton = std::make_unique<PanelTextButton> ("MIDI Monitor",
-                                                        "Shows every MIDI message to and from the instrument (Ctrl+M)",
-                                                        PanelLayout::FocusOrder::monitorButton);
+    mMonitorButton = std::make_unique<PanelTextButton> (
+        "MIDI Monitor", "Shows every MIDI message to and from the instrument (Ctrl+M)",
+        PanelLayout::FocusOrder::monitorButton);
     addAndMakeVisible (mMonitorButton.get());
     mMonitorButton->addListener (this);
 
@@ -192,7 +193,10 @@ void GUIEditorWindow::setAudioGateThreshold (int value) { mParametersTab->setAud
 void GUIEditorWindow::setChannelOut (int value)        { mParametersTab->setChannelOut (value); }
 void GUIEditorWindow::setChannelIn (int value)         { mParametersTab->setChannelIn (value); }
 void GUIEditorWindow::showSetting (const SettingInfo& setting, int value) { mParametersTab->showSetting (setting, value); }
-void GUIEditorWindow::setHoldsInstrumentValues (bool holds) { mParametersTab->setHoldsInstrumentValues (holds); }
+void GUIEditorWindow::setHoldsInstrumentValues (bool holds)
+{
+    mParametersTab->setHoldsInstrumentValues (holds);
+}
 
 void GUIEditorWindow::setConnectedState (bool connected)
 {

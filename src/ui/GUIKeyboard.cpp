@@ -67,14 +67,15 @@ GUIKeyboard::GUIKeyboard()
     };
     mLegatoLever->onStepBack = [this]
     {
-        setLegato (! mLegato);
+        setLegato (!mLegato);
         sendLegato();
     };
 
-    for (auto [lever, name] : { std::pair<PanelButton*, const char*> { mModeLever.get(), "note-priority" },
-                                { mLegatoLever.get(), "legato" } })
+    for (auto [lever, name] : {std::pair<PanelButton*, const char*>{mModeLever.get(), "note-priority"},
+                               {mLegatoLever.get(), "legato"}})
         if (auto* setting = SettingTable::byName (name))
-            lever->setTooltip (PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::lever));
+            lever->setTooltip (
+                PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::lever));
 
     setSize (224, 240);
 

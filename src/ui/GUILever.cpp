@@ -61,8 +61,8 @@ GUILever::GUILever (const char* settingName, int focusOrder, std::vector<Positio
     };
     mLever->onStepBack = [this]
     {
-        const auto count = (int) valuesFromBottom.size();
-        showValue (((int) mValue % count + count - 1) % count);
+        const auto count = (int)valuesFromBottom.size();
+        showValue (((int)mValue % count + count - 1) % count);
         sendValue();
     };
     mLever->setTooltip (PanelButton::settingTooltip (setting.label, setting.name, PanelButton::Kind::lever));

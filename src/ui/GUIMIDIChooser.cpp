@@ -144,19 +144,20 @@ GUIMIDIChooser::GUIMIDIChooser()
     // click goes round from the last to the first.
     mMidiInKnob->onStepBack = [this]
     {
-        setChannelIn ((int) ((mChannelIn % 17u + 16u) % 17u));
+        setChannelIn ((int)((mChannelIn % 17u + 16u) % 17u));
         sendActionMessage ("MIN  " + juce::String (mChannelIn));
     };
     mMidiOutKnob->onStepBack = [this]
     {
-        setChannelOut ((int) ((mChannelOut + 15u) & 0x0fu));
+        setChannelOut ((int)((mChannelOut + 15u) & 0x0fu));
         sendActionMessage ("MOUT " + juce::String (mChannelOut));
     };
 
-    for (auto [knob, name] : { std::pair<PanelButton*, const char*> { mMidiInKnob.get(), "midi-in" },
-                               { mMidiOutKnob.get(), "midi-out" } })
+    for (auto [knob, name] : {std::pair<PanelButton*, const char*>{mMidiInKnob.get(), "midi-in"},
+                              {mMidiOutKnob.get(), "midi-out"}})
         if (auto* setting = SettingTable::byName (name))
-            knob->setTooltip (PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::knob));
+            knob->setTooltip (
+                PanelButton::settingTooltip (setting->label, setting->name, PanelButton::Kind::knob));
 
     // Both knobs start on the picture of their starting value, channel 1, so the
     // first click turns a knob by one place.

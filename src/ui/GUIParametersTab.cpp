@@ -46,12 +46,13 @@ GUIParametersTab::GUIParametersTab()
     mBackground = ButtonPictures::load (mainPanel_backGround_png4, mainPanel_backGround_png4Size);
 
     // After the levers and knobs in the Tab order, as they are placed below them.
-    mSaveButton = std::make_unique<PanelTextButton> ("Save settings...", "Saves the nine settings in a SysEx file (Ctrl+S)",
+    mSaveButton = std::make_unique<PanelTextButton> ("Save settings...",
+                                                     "Saves the nine settings in a SysEx file (Ctrl+S)",
                                                      PanelLayout::FocusOrder::saveSettings);
-    mLoadButton = std::make_unique<PanelTextButton> ("Load settings...",
-                                                     "Sends the settings of a SysEx file to the instrument (Ctrl+O)",
-                                                     PanelLayout::FocusOrder::loadSettings);
-    for (auto* button : { mSaveButton.get(), mLoadButton.get() })
+    mLoadButton = std::make_unique<PanelTextButton> (
+        "Load settings...", "Sends the settings of a SysEx file to the instrument (Ctrl+O)",
+        PanelLayout::FocusOrder::loadSettings);
+    for (auto* button : {mSaveButton.get(), mLoadButton.get()})
     {
         button->addListener (this);
         addAndMakeVisible (button);
@@ -96,7 +97,8 @@ void GUIParametersTab::paint (juce::Graphics& g)
     g.fillRect (caption.x - 6, caption.y, caption.w + 12, caption.h);
     g.setColour (juce::Colour (0xffe0902a));
     g.setFont (juce::Font (11.0f, juce::Font::bold).withExtraKerningFactor (0.1f));
-    g.drawText (noValuesCaption, caption.x, caption.y, caption.w, caption.h, juce::Justification::centredLeft, true);
+    g.drawText (noValuesCaption, caption.x, caption.y, caption.w, caption.h, juce::Justification::centredLeft,
+                true);
 }
 
 void GUIParametersTab::setHoldsInstrumentValues (bool holds)
@@ -110,14 +112,14 @@ void GUIParametersTab::setHoldsInstrumentValues (bool holds)
         for (auto* child : parent.getChildren())
         {
             if (auto* button = dynamic_cast<PanelButton*> (child))
-                button->setShowsNoValue (! holds);
+                button->setShowsNoValue (!holds);
             mark (*child);
         }
     };
     mark (*this);
 
     // They still answer (with what editing waits for), but look as dim as the panel.
-    for (auto* button : { mSaveButton.get(), mLoadButton.get() })
+    for (auto* button : {mSaveButton.get(), mLoadButton.get()})
         button->setAlpha (holds ? 1.0f : 0.6f);
     repaint();
 }

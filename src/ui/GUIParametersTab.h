@@ -59,7 +59,8 @@ public:
     bool holdsInstrumentValues() const noexcept { return holdsValues; }
 
     /** What the dimmed panel says. */
-    static constexpr const char* noValuesCaption = "NOT CONNECTED: THE ZELPHORAN'S SETTINGS SHOW HERE ONCE IT IS CONNECTED";
+    static constexpr const char* noValuesCaption =
+        "NOT CONNECTED: THE ZELPHORAN'S SETTINGS SHOW HERE ONCE IT IS CONNECTED";
 
     static const char* const mainPanel_backGround_png4;
     static const int mainPanel_backGround_png4Size;

@@ -5,7 +5,8 @@
 
 GUIUpdater::GUIUpdater()
     : GUIPushButton (PanelButton::Kind::pushButton, "Update firmware",
-                     "Updates the Zelphoran's firmware from the firmware file; its settings are saved first and put back",
+                     "Updates the Zelphoran's firmware from the firmware file; its settings are saved first "
+                     "and put back",
                      PanelLayout::FocusOrder::updateButton)
 {
 }

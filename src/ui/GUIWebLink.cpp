@@ -17,8 +17,9 @@ void GUIWebLink::clicked()
         return;
 
     // Nothing here opens web pages: the address, for a browser elsewhere.
-    desktop.showCopyableText (MessageIcon::info, "Check update",
-                              "No web browser could be opened on this computer. The product page, with the latest "
-                              "firmware, is at this address:",
-                              ZELPHORAN_PRODUCT_URL);
+    desktop.showCopyableText (
+        MessageIcon::info, "Check update",
+        "No web browser could be opened on this computer. The product page, with the latest "
+        "firmware, is at this address:",
+        ZELPHORAN_PRODUCT_URL);
 }

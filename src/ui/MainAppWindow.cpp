@@ -145,7 +145,8 @@ const char* const rememberedSize = "window-size";
 /** The window's size as it is remembered: "width height", and " maximised" if it was. */
 juce::String sizeText (const juce::Rectangle<int>& bounds, bool maximised)
 {
-    return juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight()) + (maximised ? " maximised" : "");
+    return juce::String (bounds.getWidth()) + " " + juce::String (bounds.getHeight()) +
+           (maximised ? " maximised" : "");
 }
 } // namespace
 
@@ -180,13 +181,14 @@ void MainAppWindow::showEditedPort (const juce::String& portName)
 
 MainAppWindow::~MainAppWindow()
 {
-    if (mKeepsSize && ! isMinimised())
+    if (mKeepsSize && !isMinimised())
     {
         // The size the person gave it: the one before a maximise, and whether it was.
         const auto maximised = isFullScreen();
-        const auto size = sizeText (maximised ? getPeer() != nullptr ? getPeer()->getNonFullScreenBounds() : getBounds()
-                                              : getBounds(),
-                                    maximised);
+        const auto size =
+            sizeText (maximised ? getPeer() != nullptr ? getPeer()->getNonFullScreenBounds() : getBounds()
+                                : getBounds(),
+                      maximised);
         if (size != mSizeAtStart)
             RememberedText::write (rememberedSize, size);
     }
@@ -238,7 +240,10 @@ void MainAppWindow::setFileFirmware (const juce::String& text) { mEditorWindow->
 void MainAppWindow::setConnectedState (bool connected) { mEditorWindow->setConnectedState (connected); }
 void MainAppWindow::setWaitingInLoader (bool waiting) { mEditorWindow->setWaitingInLoader (waiting); }
 void MainAppWindow::showSetting (const SettingInfo& setting, int value) { mEditorWindow->showSetting (setting, value); }
-void MainAppWindow::setHoldsInstrumentValues (bool holds) { mEditorWindow->setHoldsInstrumentValues (holds); }
+void MainAppWindow::setHoldsInstrumentValues (bool holds)
+{
+    mEditorWindow->setHoldsInstrumentValues (holds);
+}
 
 void MainAppWindow::activeWindowStatusChanged()
 {

@@ -67,10 +67,10 @@ MidiMonitorPanel::MidiMonitorPanel (MidiTraffic::Queue& q) : queue (q), log (q.g
         juce::TextButton& button;
         std::function<void()> onClick;
     } buttons[] = {
-        { pauseButton, [this] { setPaused (! paused); } },
-        { clearButton, [this] { clear(); } },
-        { copyButton, [this] { copySelection(); } },
-        { saveButton, [this] { save(); } },
+        {pauseButton, [this] { setPaused (!paused); }},
+        {clearButton, [this] { clear(); }},
+        {copyButton, [this] { copySelection(); }},
+        {saveButton, [this] { save(); }},
     };
     for (auto& b : buttons)
     {
@@ -159,9 +159,10 @@ juce::String MidiMonitorPanel::allText() const
 
 bool MidiMonitorPanel::save()
 {
-    const auto suggested = ChooserFolder::startFolder (chooserKind)
-                               .getChildFile ("zelphoran-midi-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S")
-                                              + ".txt");
+    const auto suggested =
+        ChooserFolder::startFolder (chooserKind)
+            .getChildFile ("zelphoran-midi-" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d_%H-%M-%S") +
+                           ".txt");
     const auto file = DesktopServices::current().chooseFileToSave ("Save the MIDI monitor's lines", suggested, "*.txt");
     if (file == juce::File())
         return true;
@@ -172,8 +173,9 @@ bool MidiMonitorPanel::save()
         return true;
 
     DesktopServices::current().showMessageBox (MessageIcon::warning, MidiMonitorWindow::title,
-                                               "Unable to write " + file.getFullPathName() + ": "
-                                                   + written.getErrorMessage().trimCharactersAtEnd (". ") + ".");
+                                               "Unable to write " + file.getFullPathName() + ": " +
+                                                   written.getErrorMessage().trimCharactersAtEnd (". ") +
+                                                   ".");
     return false;
 }
 
@@ -375,15 +377,20 @@ MidiMonitorWindow::~MidiMonitorWindow()
 }
 
 juce::Rectangle<int> MidiMonitorWindow::placeBeside (juce::Rectangle<int> main, juce::Rectangle<int> screen,
-                                                    juce::Point<int> wanted, juce::Point<int> smallest, int gap)
+                                                     juce::Point<int> wanted, juce::Point<int> smallest,
+                                                     int gap)
 {
     // The room on each side of the main window, right and left first (beside it), then
     // below and above, each as wide or as tall as the main window's side allows.
     const juce::Rectangle<int> sides[] = {
-        juce::Rectangle<int>::leftTopRightBottom (main.getRight() + gap, screen.getY(), screen.getRight(), screen.getBottom()),
-        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), main.getX() - gap, screen.getBottom()),
-        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), main.getBottom() + gap, screen.getRight(), screen.getBottom()),
-        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), screen.getRight(), main.getY() - gap),
+        juce::Rectangle<int>::leftTopRightBottom (main.getRight() + gap, screen.getY(), screen.getRight(),
+                                                  screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), main.getX() - gap,
+                                                  screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), main.getBottom() + gap, screen.getRight(),
+                                                  screen.getBottom()),
+        juce::Rectangle<int>::leftTopRightBottom (screen.getX(), screen.getY(), screen.getRight(),
+                                                  main.getY() - gap),
     };
 
     // A side where the window fits whole wins; else the largest that takes it at its
@@ -396,20 +403,23 @@ juce::Rectangle<int> MidiMonitorWindow::placeBeside (juce::Rectangle<int> main, 
             best = &side;
             break;
         }
-        if (side.getWidth() >= smallest.x && side.getHeight() >= smallest.y
-            && (best == nullptr || side.getWidth() * side.getHeight() > best->getWidth() * best->getHeight()))
+        if (side.getWidth() >= smallest.x && side.getHeight() >= smallest.y &&
+            (best == nullptr || side.getWidth() * side.getHeight() > best->getWidth() * best->getHeight()))
             best = &side;
     }
 
-    if (best == nullptr)   // no room beside it: over it, a little down and right
+    if (best == nullptr) // no room beside it: over it, a little down and right
         return main.withSize (wanted.x, wanted.y).translated (40, 40).constrainedWithin (screen);
 
-    const auto size = juce::Point<int> (juce::jmin (wanted.x, best->getWidth()), juce::jmin (wanted.y, best->getHeight()));
+    const auto size =
+        juce::Point<int> (juce::jmin (wanted.x, best->getWidth()), juce::jmin (wanted.y, best->getHeight()));
     auto area = juce::Rectangle<int> (size.x, size.y);
     const bool besideIt = best == &sides[0] || best == &sides[1];
     // Beside it: level with its top (as far as the screen lets it); below or above: from its left.
-    area = besideIt ? area.withPosition (best == &sides[0] ? best->getX() : best->getRight() - size.x, main.getY())
-                    : area.withPosition (main.getX(), best == &sides[2] ? best->getY() : best->getBottom() - size.y);
+    area =
+        besideIt
+            ? area.withPosition (best == &sides[0] ? best->getX() : best->getRight() - size.x, main.getY())
+            : area.withPosition (main.getX(), best == &sides[2] ? best->getY() : best->getBottom() - size.y);
     return area.constrainedWithin (*best);
 }
 
@@ -437,9 +447,10 @@ void MidiMonitorWindow::open (const juce::Component* beside)
         const auto screen = display != nullptr ? display->userArea : main.expanded (2000);
 
         // The monitor's frame counts as its own: its content gets what is left.
-        const juce::Point<int> frame { border.getLeftAndRight(), border.getTopAndBottom() };
-        const auto framed = placeBeside (main, screen, juce::Point<int> (getWidth(), getHeight()) + frame,
-                                         juce::Point<int> (minimumWidth, minimumHeight) + frame, gapToMainWindow);
+        const juce::Point<int> frame{border.getLeftAndRight(), border.getTopAndBottom()};
+        const auto framed =
+            placeBeside (main, screen, juce::Point<int> (getWidth(), getHeight()) + frame,
+                         juce::Point<int> (minimumWidth, minimumHeight) + frame, gapToMainWindow);
         // A window not yet shown is placed by its frame's corner (X11's window managers
         // take a new window's position as its frame's); a framed one by its content's.
         const auto content = border.subtractedFrom (framed);

@@ -76,9 +76,9 @@ private:
     bool paused = false;
     juce::uint32 lastTake = 0;
 
-    PanelTextButton pauseButton { "Pause", "Holds the list still; what comes meanwhile is shown on Resume" },
-        clearButton { "Clear", "Empties the list" }, copyButton { "Copy", "Copies the selected lines (Ctrl+C)" },
-        saveButton { "Save...", "Saves every line in a text file (Ctrl+S)" };
+    PanelTextButton pauseButton{"Pause", "Holds the list still; what comes meanwhile is shown on Resume"},
+        clearButton{"Clear", "Empties the list"}, copyButton{"Copy", "Copies the selected lines (Ctrl+C)"},
+        saveButton{"Save...", "Saves every line in a text file (Ctrl+S)"};
     juce::Label status;
     std::unique_ptr<Header> header;
     juce::ListBox list { "MIDI messages", this };

@@ -36,8 +36,8 @@ bool NativeDesktopServices::launchInDefaultBrowser (const juce::URL& url)
     return BrowserLaunch::open (url);
 }
 
-void NativeDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
-                                              const juce::String& text)
+void NativeDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title,
+                                              const juce::String& message, const juce::String& text)
 {
     PanelAlertWindow box (title, message, toJuce (icon));
     box.addTextEditor (copyableTextName, text);
@@ -50,7 +50,8 @@ void NativeDesktopServices::showCopyableText (MessageIcon icon, const juce::Stri
         editor->setTitle (title);
     }
     box.addButton ("Copy", 2, juce::KeyPress ('c', juce::ModifierKeys::commandModifier, 0));
-    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+    box.addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey),
+                   juce::KeyPress (juce::KeyPress::escapeKey));
     if (auto* editor = box.getTextEditor (copyableTextName))
         editor->grabKeyboardFocus();
 

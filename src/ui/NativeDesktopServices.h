@@ -15,7 +15,8 @@ public:
                          const juce::String&) override;
     /** The system's browser, told truthfully: false where nothing could open the page. */
     bool launchInDefaultBrowser (const juce::URL&) override;
-    void showCopyableText (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override;
+    void showCopyableText (MessageIcon, const juce::String&, const juce::String&,
+                           const juce::String&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
     int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;

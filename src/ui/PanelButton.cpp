@@ -186,8 +186,9 @@ bool PanelButton::keyPressed (const juce::KeyPress& key)
 
 juce::String PanelButton::settingTooltip (const juce::String& label, const juce::String& name, Kind k)
 {
-    return label + " (" + name + "): a click steps it on, a right-click steps it back, the mouse wheel moves it"
-         + (k == Kind::knob ? ", as does dragging it up and down" : " up and down");
+    return label + " (" + name +
+           "): a click steps it on, a right-click steps it back, the mouse wheel moves it" +
+           (k == Kind::knob ? ", as does dragging it up and down" : " up and down");
 }
 
 void PanelButton::mouseDown (const juce::MouseEvent& e)
@@ -210,14 +211,14 @@ void PanelButton::mouseDrag (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
         return;
 
-    if (kind != Kind::knob || positionNames.isEmpty() || dragStartPosition < 0 || ! isEnabled())
+    if (kind != Kind::knob || positionNames.isEmpty() || dragStartPosition < 0 || !isEnabled())
     {
         juce::ImageButton::mouseDrag (e);
         return;
     }
 
     const int rise = -e.getDistanceFromDragStartY();
-    if (! dragging && std::abs (rise) < dragPixelsPerStep / 2)
+    if (!dragging && std::abs (rise) < dragPixelsPerStep / 2)
     {
         juce::ImageButton::mouseDrag (e);
         return;
@@ -226,7 +227,7 @@ void PanelButton::mouseDrag (const juce::MouseEvent& e)
     // A drag, not a click: the button is no longer pressed, and its release clicks nothing.
     dragging = true;
     setState (juce::Button::buttonNormal);
-    const auto steps = (int) std::lround ((float) rise / (float) dragPixelsPerStep);
+    const auto steps = (int)std::lround ((float)rise / (float)dragPixelsPerStep);
     moveToPosition (juce::jlimit (0, positionNames.size() - 1, dragStartPosition + steps));
 }
 
@@ -241,7 +242,7 @@ void PanelButton::mouseUp (const juce::MouseEvent& e)
 
 void PanelButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (! hasPositions() || positionNames.isEmpty() || ! isEnabled())
+    if (!hasPositions() || positionNames.isEmpty() || !isEnabled())
     {
         juce::ImageButton::mouseWheelMove (e, wheel);
         return;
@@ -260,7 +261,7 @@ void PanelButton::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWh
     while (std::abs (wheelLeft) >= step)
     {
         const int direction = wheelLeft > 0.0f ? 1 : -1;
-        wheelLeft -= (float) direction * step;
+        wheelLeft -= (float)direction * step;
         // At either end the wheel goes no further, as the arrow keys do.
         moveToPosition (shownPosition + direction);
     }
@@ -274,7 +275,7 @@ void PanelButton::focusGained (FocusChangeType cause)
 
 void PanelButton::setShowsNoValue (bool shouldShowNoValue)
 {
-    if (noValue == shouldShowNoValue || ! hasPositions())
+    if (noValue == shouldShowNoValue || !hasPositions())
         return;
 
     noValue = shouldShowNoValue;
@@ -293,8 +294,8 @@ void PanelButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlig
         if (noValuePicture.isValid())
         {
             g.setOpacity (0.6f);
-            g.drawImageWithin (ButtonPictures::forScale (noValuePicture, ButtonPictures::scaleOf (g)), 0, 0, getWidth(),
-                               getHeight(), juce::RectanglePlacement::centred, false);
+            g.drawImageWithin (ButtonPictures::forScale (noValuePicture, ButtonPictures::scaleOf (g)), 0, 0,
+                               getWidth(), getHeight(), juce::RectanglePlacement::centred, false);
             g.setOpacity (1.0f);
         }
     }

@@ -37,7 +37,7 @@ constexpr Box loadSettings { 644, 374, 112, 26 };
 // Not connected: the panel dimmed below its header rule, and its caption over the
 // printed line that tells how to work the panel
 constexpr int noValuesDimmedFrom = 60;
-constexpr Box noValuesCaption { 34, 348, 620, 16 };
+constexpr Box noValuesCaption{34, 348, 620, 16};
 
 // Inside the keyboard component
 constexpr Box keyboardModeLever { 58, 129, 29, 65 };

@@ -31,7 +31,8 @@ PanelLookAndFeel::PanelLookAndFeel()
     setColour (juce::ProgressBar::foregroundColourId, amber);
 }
 
-std::unique_ptr<juce::DropShadower> PanelLookAndFeel::createDropShadowerForComponent (juce::Component& component)
+std::unique_ptr<juce::DropShadower>
+PanelLookAndFeel::createDropShadowerForComponent (juce::Component& component)
 {
     if (dynamic_cast<juce::TooltipWindow*> (&component) != nullptr)
         return nullptr;
@@ -159,9 +160,10 @@ juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& titl
     // two, the first Return and the second Escape; each also its first letter.
     // JUCE lays a long message out as wide as most of the screen: wrapped here, the box
     // is no wider than the main window (the icon and the edges take 120 pixels).
-    const auto textWidth = (float) (maxBoxWidth - (iconType == juce::MessageBoxIconType::NoIcon ? 40 : 120) - 12);
-    auto* box = new PanelAlertWindow (title, wrapToWidth (message, getAlertWindowMessageFont(), textWidth), iconType,
-                                      associatedComponent);
+    const auto textWidth =
+        (float)(maxBoxWidth - (iconType == juce::MessageBoxIconType::NoIcon ? 40 : 120) - 12);
+    auto* box = new PanelAlertWindow (title, wrapToWidth (message, getAlertWindowMessageFont(), textWidth),
+                                      iconType, associatedComponent);
     const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
     auto first = letter (button1), second = letter (button2);
     if (first == second)
@@ -206,7 +208,8 @@ juce::String PanelLookAndFeel::wrapToWidth (const juce::String& text, const juce
             while (font.getStringWidthFloat (word) > maxWidth && word.length() > 1)
             {
                 int fits = 1;
-                while (fits < word.length() && font.getStringWidthFloat (word.substring (0, fits + 1)) <= maxWidth)
+                while (fits < word.length() &&
+                       font.getStringWidthFloat (word.substring (0, fits + 1)) <= maxWidth)
                     ++fits;
                 lines.add (word.substring (0, fits));
                 word = word.substring (fits);

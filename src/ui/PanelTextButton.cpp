@@ -14,7 +14,8 @@ PanelTextButton::PanelTextButton (const juce::String& buttonText, const juce::St
 
 PanelTextButton::~PanelTextButton() = default;
 
-void PanelTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
+void PanelTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                                   bool shouldDrawButtonAsDown)
 {
     juce::TextButton::paintButton (g, shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
 
@@ -26,8 +27,8 @@ bool PanelTextButton::keyPressed (const juce::KeyPress& key)
 {
     const auto modifiers = key.getModifiers();
 
-    if (isEnabled() && ! (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
-        && (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+    if (isEnabled() && !(modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown()) &&
+        (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
     {
         ring.keyUsed (*this);
         triggerClick();

@@ -22,7 +22,8 @@ public:
     PanelTextButton (const juce::String& buttonText, const juce::String& tooltip, int focusOrder = 0);
     ~PanelTextButton() override;
 
-    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted,
+                      bool shouldDrawButtonAsDown) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 

@@ -7,7 +7,7 @@ class SwitchButton::Accessibility final : public juce::AccessibilityHandler
 public:
     explicit Accessibility (SwitchButton& b)
         : juce::AccessibilityHandler (b, juce::AccessibilityRole::button, pressClicks (b),
-                                      { std::make_unique<StateValue> (b) }),
+                                      {std::make_unique<StateValue> (b)}),
           button (b)
     {
     }

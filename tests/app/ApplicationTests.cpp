@@ -285,10 +285,10 @@ TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnecti
     const auto holds = [this] { return UiTest::find<GUIParametersTab> (window())->holdsInstrumentValues(); };
     auto& sim = plugInstrument();
     sim.setSilent (true);
-    desktop.answerNext ({ false });
+    desktop.answerNext ({false});
     start();
     ASSERT_FALSE (app->mConnected);
-    EXPECT_FALSE (holds());   // no instrument: nothing of its shown
+    EXPECT_FALSE (holds()); // no instrument: nothing of its shown
 
     // Dimmed while the settings are read, lit once all nine are.
     sim.setSilent (false);
@@ -300,7 +300,11 @@ TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnecti
         std::function<void()> look;
         void timerCallback() override { look(); }
     } look;
-    look.look = [&] { if (getRequests().size() > requests && getRequests().size() < requests + 9) heldDuringTheRead = heldDuringTheRead && holds(); };
+    look.look = [&]
+    {
+        if (getRequests().size() > requests && getRequests().size() < requests + 9)
+            heldDuringTheRead = heldDuringTheRead && holds();
+    };
     look.startTimer (5);
     app->actionListenerCallback ("COMI ");
     look.stopTimer();
@@ -310,14 +314,14 @@ TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnecti
 
     // The connection gone: dimmed again.
     instrument.reset();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->mConnected; }));
     EXPECT_FALSE (holds());
 }
 
 TEST_F (AppFixture, DecliningTheOfferLeavesThePanelWithoutTheInstrumentsValues)
 {
     plugInstrument().setFirmwareVersion (1, 0, 0, 9);
-    desktop.answerNext ({ false });
+    desktop.answerNext ({false});
     start();
     ASSERT_TRUE (app->mConnected);
     EXPECT_FALSE (UiTest::find<GUIParametersTab> (window())->holdsInstrumentValues());

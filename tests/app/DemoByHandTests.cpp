@@ -85,7 +85,7 @@ TEST (DemoByHand, ADisplayThatDiesEndsTheEditorWithOneLineAndStatusOne)
         ++number;
     const auto display = ":" + juce::String (number);
     // Ended with the test on every path, a failed ASSERT included.
-    ScopedChild server ({ "Xvfb", display.toStdString(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp" });
+    ScopedChild server ({"Xvfb", display.toStdString(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     ASSERT_TRUE (server.started());
     ASSERT_TRUE (waitUntil ([&] { return juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists(); }, 10000));
 

@@ -135,14 +135,14 @@ TEST (MidiMonitorSave, OpensInTheLastFolderElseDocumentsElseHomeAndAFailedWriteS
     // One line on the panel to save.
     const auto withALine = [&] (MidiMonitorPanel& panel)
     {
-        queue.midiTraffic ({ juce::Time::currentTimeMillis(), MidiTraffic::Direction::in, "Zelphoran MIDI 1",
-                             juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), true });
+        queue.midiTraffic ({juce::Time::currentTimeMillis(), MidiTraffic::Direction::in, "Zelphoran MIDI 1",
+                            juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), true});
         panel.takeQueued();
         ASSERT_EQ (panel.getLog().size(), 1u);
     };
     const auto folderOffered = [&]
     {
-        MidiMonitorPanel panel (queue);   // each time anew: as in the editor's next run
+        MidiMonitorPanel panel (queue); // each time anew: as in the editor's next run
         desktop.fileToSave = juce::File();
         EXPECT_TRUE (panel.save());
         return desktop.suggestedFiles.getLast().getParentDirectory();
@@ -169,7 +169,7 @@ TEST (MidiMonitorSave, OpensInTheLastFolderElseDocumentsElseHomeAndAFailedWriteS
     }
     EXPECT_EQ (folderOffered(), elsewhere);
     elsewhere.deleteRecursively();
-    EXPECT_EQ (folderOffered(), documents);   // a folder that went is passed by
+    EXPECT_EQ (folderOffered(), documents); // a folder that went is passed by
 
     // A write that fails names the system's reason, and leaves nothing half-written.
     const struct
@@ -177,8 +177,8 @@ TEST (MidiMonitorSave, OpensInTheLastFolderElseDocumentsElseHomeAndAFailedWriteS
         juce::File file;
         const char* reason;
     } failures[] = {
-        { home.getChildFile ("missing/lines.txt"), "No such file or directory" },
-        { juce::File ("/dev/full"), "No space left on device" },
+        {home.getChildFile ("missing/lines.txt"), "No such file or directory"},
+        {juce::File ("/dev/full"), "No space left on device"},
     };
     for (auto& f : failures)
     {
@@ -189,7 +189,8 @@ TEST (MidiMonitorSave, OpensInTheLastFolderElseDocumentsElseHomeAndAFailedWriteS
         desktop.fileToSave = f.file;
         EXPECT_FALSE (panel.save());
         ASSERT_EQ (desktop.titles(), juce::StringArray ("MIDI Monitor"));
-        EXPECT_EQ (desktop.boxes[0].message, "Unable to write " + f.file.getFullPathName() + ": " + f.reason + ".");
+        EXPECT_EQ (desktop.boxes[0].message,
+                   "Unable to write " + f.file.getFullPathName() + ": " + f.reason + ".");
         EXPECT_FALSE (f.file.getSiblingFile ("." + f.file.getFileName() + ".part").exists());
     }
 }

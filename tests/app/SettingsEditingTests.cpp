@@ -114,9 +114,9 @@ TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedNamingItsFirstFaultAsTheTool
     {
         const char* what;
         Bytes bytes;
-        const char* fault;   // as the tool's restore names it
+        const char* fault; // as the tool's restore names it
     };
-    const Bytes good { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f, 0x01, 0xf7 };
+    const Bytes good{0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f, 0x01, 0xf7};
     const auto afterFour = [&] (Bytes fifth)
     {
         Bytes all;
@@ -126,16 +126,19 @@ TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedNamingItsFirstFaultAsTheTool
         return all;
     };
     const Case cases[] = {
-        { "text", { 'h', 'e', 'l', 'l', 'o' }, "frame 1 (byte 0): does not start with F0" },
-        { "another maker's SysEx", { 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7 },
-          "frame 1 (byte 0): is not the Zelphoran's (another maker's bytes)" },
-        { "a setting out of range", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x09, 0x07, 0xf7 },
-          "frame 1 (byte 0): gives audio-gate the value 7, which it does not take" },
-        { "a truncated frame", { 0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f },
-          "frame 1 (byte 0): is truncated: no F7 before the next frame or the end of the file" },
-        { "a fifth frame truncated", afterFour ({ 0xf0, 0x00, 0x20, 0x6b }),
-          "frame 5 (byte 44): is truncated: no F7 before the next frame or the end of the file" },
-        { "an empty file", {}, "the file holds no frame" },
+        {"text", {'h', 'e', 'l', 'l', 'o'}, "frame 1 (byte 0): does not start with F0"},
+        {"another maker's SysEx",
+         {0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0xf7},
+         "frame 1 (byte 0): is not the Zelphoran's (another maker's bytes)"},
+        {"a setting out of range",
+         {0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x09, 0x07, 0xf7},
+         "frame 1 (byte 0): gives audio-gate the value 7, which it does not take"},
+        {"a truncated frame",
+         {0xf0, 0x00, 0x20, 0x6b, 0x04, 0x01, 0x00, 0x01, 0x0f},
+         "frame 1 (byte 0): is truncated: no F7 before the next frame or the end of the file"},
+        {"a fifth frame truncated", afterFour ({0xf0, 0x00, 0x20, 0x6b}),
+         "frame 5 (byte 44): is truncated: no F7 before the next frame or the end of the file"},
+        {"an empty file", {}, "the file holds no frame"},
     };
 
     auto& sim = plugInstrument();
@@ -153,8 +156,10 @@ TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedNamingItsFirstFaultAsTheTool
         app->actionListenerCallback ("LOAD ");
 
         ASSERT_EQ (desktop.titles(), juce::StringArray ("Settings file"));
-        EXPECT_EQ (desktop.boxes[0].message, "other.syx is not a settings file of the Zelphoran: nothing was sent.\n\n"
-                                             "other.syx: " + juce::String (c.fault) + ".");
+        EXPECT_EQ (desktop.boxes[0].message,
+                   "other.syx is not a settings file of the Zelphoran: nothing was sent.\n\n"
+                   "other.syx: " +
+                       juce::String (c.fault) + ".");
         EXPECT_EQ (sim.getReceived().size(), received);
     }
 }
@@ -322,7 +327,7 @@ TEST_F (SettingsEditing, BeforeAnyFileTheChoosersOpenInDocumentsWhereItExistsEls
     app->actionListenerCallback ("SAVE ");
 
     ASSERT_EQ (desktop.startFolders.size(), 2);
-    EXPECT_EQ (desktop.startFolders[0], home);        // Documents named, never made
+    EXPECT_EQ (desktop.startFolders[0], home); // Documents named, never made
     EXPECT_EQ (desktop.startFolders[1], documents);
     ASSERT_EQ (desktop.suggestedFiles.size(), 1);
     EXPECT_EQ (desktop.suggestedFiles[0].getParentDirectory(), documents);
@@ -344,16 +349,20 @@ TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsA
         const char* notConnected;
         const char* inLoader;
     } cases[] = {
-        { "SAVE ", "Saving the settings waits for the Zelphoran: they are read from it, and nothing was saved.",
-          "Nothing was saved. Finish the update with \"Update firmware\" on the Firmware Update tab, then save the settings." },
-        { "LOAD ", "Loading a settings file waits for the Zelphoran: nothing was sent.",
-          "Nothing was sent. Finish the update with \"Update firmware\" on the Firmware Update tab, then load the file." },
-        { "LFO  1", "Editing waits for the Zelphoran: the change was not sent.",
-          "The change was not sent. Finish the update with \"Update firmware\" on the Firmware Update tab, and its settings "
-          "are shown again." },
+        {"SAVE ",
+         "Saving the settings waits for the Zelphoran: they are read from it, and nothing was saved.",
+         "Nothing was saved. Finish the update with \"Update firmware\" on the Firmware Update tab, then "
+         "save the settings."},
+        {"LOAD ", "Loading a settings file waits for the Zelphoran: nothing was sent.",
+         "Nothing was sent. Finish the update with \"Update firmware\" on the Firmware Update tab, then load "
+         "the file."},
+        {"LFO  1", "Editing waits for the Zelphoran: the change was not sent.",
+         "The change was not sent. Finish the update with \"Update firmware\" on the Firmware Update tab, "
+         "and its settings "
+         "are shown again."},
     };
 
-    for (bool loader : { false, true })
+    for (bool loader : {false, true})
     {
         SCOPED_TRACE (loader ? "in its loader" : "not there");
         auto& sim = plugInstrument();
@@ -362,7 +371,7 @@ TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsA
         else
             sim.setSilent (true);
         desktop.boxes.clear();
-        desktop.answerNext ({ false });   // no retry; no update now
+        desktop.answerNext ({false}); // no retry; no update now
         start();
         ASSERT_FALSE (app->mConnected);
         ASSERT_EQ (desktop.titles()[0], loader ? "Firmware update" : "No instrument found");
@@ -375,10 +384,12 @@ TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsA
             app->actionListenerCallback (c.action);
             ASSERT_EQ (desktop.boxes.size(), 1u);
             EXPECT_EQ (desktop.boxes[0].title, loader ? "Firmware update not finished" : "Not connected");
-            EXPECT_TRUE (desktop.boxes[0].message.contains (loader ? c.inLoader : c.notConnected)) << desktop.boxes[0].message;
+            EXPECT_TRUE (desktop.boxes[0].message.contains (loader ? c.inLoader : c.notConnected))
+                << desktop.boxes[0].message;
             if (loader)
             {
-                EXPECT_TRUE (desktop.boxes[0].message.startsWith ("The Zelphoran waits in its firmware loader"));
+                EXPECT_TRUE (
+                    desktop.boxes[0].message.startsWith ("The Zelphoran waits in its firmware loader"));
             }
             EXPECT_TRUE (desktop.fileChoosers.isEmpty() && desktop.saveChoosers.isEmpty());
         }
@@ -495,10 +506,10 @@ protected:
 
         juce::DocumentWindow other ("Another program", juce::Colours::grey, 0, true);
         other.setSize (200, 100);
-        window().programInFront = [&other] { return ! other.isActiveWindow(); };
+        window().programInFront = [&other] { return !other.isActiveWindow(); };
         other.setVisible (true);
         other.toFront (true);
-        ASSERT_TRUE (UiTest::pumpUntil ([&] { return other.isActiveWindow() && ! monitor.isActiveWindow(); }));
+        ASSERT_TRUE (UiTest::pumpUntil ([&] { return other.isActiveWindow() && !monitor.isActiveWindow(); }));
         juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
 
         window().toFront (true);
@@ -533,11 +544,12 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
         std::function<void()> trigger;
         bool reads;
     } cases[] = {
-        { "F5", [this] { pressF5(); }, true },
-        { "back from another program", [this] { leaveAndComeBack (false, false); }, true },
-        { "back from a box of the editor", [this] { leaveAndComeBack (false, true); }, false },
-        { "back from another window of the editor", [this] { leaveAndComeBack (true, false); }, false },
-        { "back from another program, left from the MIDI monitor", [this] { leaveFromTheMonitorAndComeBack(); }, true },
+        {"F5", [this] { pressF5(); }, true},
+        {"back from another program", [this] { leaveAndComeBack (false, false); }, true},
+        {"back from a box of the editor", [this] { leaveAndComeBack (false, true); }, false},
+        {"back from another window of the editor", [this] { leaveAndComeBack (true, false); }, false},
+        {"back from another program, left from the MIDI monitor",
+         [this] { leaveFromTheMonitorAndComeBack(); }, true},
     };
 
     const auto& velocity = *SettingTable::bySetCommand (SimulatedZelphoran::velocityCurve);

@@ -27,11 +27,11 @@ const KeyPress down (KeyPress::downKey);
 const KeyPress left (KeyPress::leftKey);
 const KeyPress right (KeyPress::rightKey);
 
-const juce::StringArray configurationOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect",
-                                             "Audio gate threshold", "LFO key retrigger", "Envelope legato",
-                                             "Arpeggiator hold", "Transmit channel", "Receive channel",
-                                             "Note priority", "Velocity response", "Aftertouch response",
-                                             "Save settings...", "Load settings..." };
+const juce::StringArray configurationOrder{
+    "Configuration",        "Firmware Update",   "MIDI Monitor",    "Connect",
+    "Audio gate threshold", "LFO key retrigger", "Envelope legato", "Arpeggiator hold",
+    "Transmit channel",     "Receive channel",   "Note priority",   "Velocity response",
+    "Aftertouch response",  "Save settings...",  "Load settings..."};
 
 const juce::StringArray firmwareOrder { "Configuration", "Firmware Update", "MIDI Monitor", "Connect", "Check update",
                                         "Update firmware" };
@@ -40,10 +40,8 @@ class UiKeyboardAccess : public ::testing::Test
 {
 protected:
     UiKeyboardAccess()
-        : privateDisplay (PrivateDisplay::use()),
-          window (std::make_unique<MainAppWindow>()),
-          editor (&window->getEditor()),
-          tabs (UiTest::find<TabbedComponentWarp> (*editor))
+        : privateDisplay (PrivateDisplay::use()), window (std::make_unique<MainAppWindow>()),
+          editor (&window->getEditor()), tabs (UiTest::find<TabbedComponentWarp> (*editor))
     {
         window->registerListener (&collector);
     }
@@ -302,19 +300,19 @@ TEST_F (UiKeyboardAccess, SpaceAndReturnSendWhatAClickSends)
     };
 
     const Case cases[] = {
-        { "Audio gate threshold", [] (auto& w) { w.setAudioGateThreshold (2); } },
-        { "LFO key retrigger", [] (auto& w) { w.setLFORetrig (true); } },
-        { "Envelope legato", [] (auto& w) { w.setLegatoState (0); } },
-        { "Arpeggiator hold", [] (auto& w) { w.setArpHold (true); } },
-        { "Transmit channel", [] (auto& w) { w.setChannelOut (7); } },
-        { "Receive channel", [] (auto& w) { w.setChannelIn (16); } },
-        { "Note priority", [] (auto& w) { w.setKeyboardMode (1); } },
-        { "Velocity response", [] (auto& w) { w.setVelocityCurbNum (2); } },
-        { "Aftertouch response", [] (auto& w) { w.setAftertouchCurbNum (1); } },
-        { "Connect", [] (auto& w) { w.setConnectedState (false); } },
-        { "MIDI Monitor", [] (auto&) {} },
-        { "Save settings...", [] (auto&) {} },
-        { "Load settings...", [] (auto&) {} },
+        {"Audio gate threshold", [] (auto& w) { w.setAudioGateThreshold (2); }},
+        {"LFO key retrigger", [] (auto& w) { w.setLFORetrig (true); }},
+        {"Envelope legato", [] (auto& w) { w.setLegatoState (0); }},
+        {"Arpeggiator hold", [] (auto& w) { w.setArpHold (true); }},
+        {"Transmit channel", [] (auto& w) { w.setChannelOut (7); }},
+        {"Receive channel", [] (auto& w) { w.setChannelIn (16); }},
+        {"Note priority", [] (auto& w) { w.setKeyboardMode (1); }},
+        {"Velocity response", [] (auto& w) { w.setVelocityCurbNum (2); }},
+        {"Aftertouch response", [] (auto& w) { w.setAftertouchCurbNum (1); }},
+        {"Connect", [] (auto& w) { w.setConnectedState (false); }},
+        {"MIDI Monitor", [] (auto&) {}},
+        {"Save settings...", [] (auto&) {}},
+        {"Load settings...", [] (auto&) {}},
     };
 
     for (const auto& c : cases)
@@ -497,23 +495,23 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
     const struct
     {
         const char* title;
-        const char* names;   // in the tooltip
+        const char* names; // in the tooltip
     } cases[] = {
-        { "Connect", "The lamp is the CONNECT button" },
-        { "MIDI Monitor", "(Ctrl+M)" },
-        { "Audio gate threshold", "Audio gate threshold (audio-gate): " },
-        { "LFO key retrigger", "(lfo-retrigger)" },
-        { "Envelope legato", "(legato)" },
-        { "Arpeggiator hold", "(arp-hold)" },
-        { "Transmit channel", "Transmit channel (midi-out): " },
-        { "Receive channel", "(midi-in)" },
-        { "Note priority", "(note-priority)" },
-        { "Velocity response", "(velocity-curve)" },
-        { "Aftertouch response", "(aftertouch-curve)" },
-        { "Save settings...", "(Ctrl+S)" },
-        { "Load settings...", "(Ctrl+O)" },
-        { "Update firmware", "firmware" },
-        { "Check update", "web browser" },
+        {"Connect", "The lamp is the CONNECT button"},
+        {"MIDI Monitor", "(Ctrl+M)"},
+        {"Audio gate threshold", "Audio gate threshold (audio-gate): "},
+        {"LFO key retrigger", "(lfo-retrigger)"},
+        {"Envelope legato", "(legato)"},
+        {"Arpeggiator hold", "(arp-hold)"},
+        {"Transmit channel", "Transmit channel (midi-out): "},
+        {"Receive channel", "(midi-in)"},
+        {"Note priority", "(note-priority)"},
+        {"Velocity response", "(velocity-curve)"},
+        {"Aftertouch response", "(aftertouch-curve)"},
+        {"Save settings...", "(Ctrl+S)"},
+        {"Load settings...", "(Ctrl+O)"},
+        {"Update firmware", "firmware"},
+        {"Check update", "web browser"},
     };
 
     for (const auto& c : cases)
@@ -531,12 +529,12 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
 
     // The lamp's label tells the same as the lamp.
     tabs->setCurrentTabIndex (0);
-    auto* label = UiTest::find<juce::Label> (*editor, { 640, 2, 120, 24 });
+    auto* label = UiTest::find<juce::Label> (*editor, {640, 2, 120, 24});
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getTooltip(), dynamic_cast<juce::TooltipClient*> (control ("Connect"))->getTooltip());
 
     // The one tooltip window shows the tip of what the mouse rests on.
-    const auto tips = [] () -> juce::TooltipWindow*
+    const auto tips = []() -> juce::TooltipWindow*
     {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
             if (auto* t = dynamic_cast<juce::TooltipWindow*> (juce::Desktop::getInstance().getComponent (i)))
@@ -546,22 +544,26 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
     auto* monitor = control ("MIDI Monitor");
     ASSERT_NE (monitor, nullptr);
     // In the window's own coordinates, which need no word from the window manager.
-    const auto over = window->getPeer()->getComponent().getLocalPoint (monitor, monitor->getLocalBounds().getCentre().toFloat());
+    const auto over = window->getPeer()->getComponent().getLocalPoint (
+        monitor, monitor->getLocalBounds().getCentre().toFloat());
     // The mouse comes to rest there, as the display tells the window. (The pointer itself
     // stays: where JUCE would put it depends on whether it has heard yet where the window
     // manager put the window.)
     const auto rest = [&]
     {
-        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, over, juce::ModifierKeys(),
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, over,
+                                             juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                             juce::MouseInputSource::defaultOrientation,
+                                             juce::Time::currentTimeMillis());
     };
     rest();
-    ASSERT_TRUE (UiTest::pumpUntil ([&]
-    {
-        rest();
-        return tips() != nullptr && tips()->isVisible();
-    })) << "no tooltip over the MIDI Monitor button; foreground " << (int) juce::Process::isForegroundProcess()
+    ASSERT_TRUE (UiTest::pumpUntil (
+        [&]
+        {
+            rest();
+            return tips() != nullptr && tips()->isVisible();
+        }))
+        << "no tooltip over the MIDI Monitor button; foreground " << (int)juce::Process::isForegroundProcess()
         << ", under the mouse "
         << (juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() != nullptr
                 ? juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse()->getName()
@@ -573,16 +575,18 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
 
 TEST_F (UiKeyboardAccess, TheTextButtonsShowTheFocusRingWhenTheKeyboardReachesThem)
 {
-    const auto isRingColour = [] (juce::Colour pixel)
-    { return pixel.getRed() > 170 && pixel.getGreen() > 60 && pixel.getGreen() < 150 && pixel.getBlue() < 110; };
+    const auto isRingColour = [] (juce::Colour pixel) {
+        return pixel.getRed() > 170 && pixel.getGreen() > 60 && pixel.getGreen() < 150 &&
+               pixel.getBlue() < 110;
+    };
     const auto ringAt = [&isRingColour] (juce::Component* c)
     {
         const auto shot = c->createComponentSnapshot (c->getLocalBounds());
-        return isRingColour (shot.getPixelAt (1, shot.getHeight() / 2))
-            && isRingColour (shot.getPixelAt (shot.getWidth() / 2, 1));
+        return isRingColour (shot.getPixelAt (1, shot.getHeight() / 2)) &&
+               isRingColour (shot.getPixelAt (shot.getWidth() / 2, 1));
     };
 
-    const char* const titles[] = { "MIDI Monitor", "Save settings...", "Load settings..." };
+    const char* const titles[] = {"MIDI Monitor", "Save settings...", "Load settings..."};
     for (auto* title : titles)
     {
         ASSERT_NE (control (title), nullptr) << title;
@@ -595,7 +599,8 @@ TEST_F (UiKeyboardAccess, TheTextButtonsShowTheFocusRingWhenTheKeyboardReachesTh
         ASSERT_TRUE (tabTo (title)) << title;
         EXPECT_TRUE (ringAt (button)) << title << " reached with Tab shows no ring";
         press (backTab);
-        EXPECT_FALSE (ringAt (button)) << title << " keeps its ring after the focus left for " << titleOf (focused());
+        EXPECT_FALSE (ringAt (button))
+            << title << " keeps its ring after the focus left for " << titleOf (focused());
     }
     EXPECT_EQ (sent(), "<none>");
 }

@@ -19,9 +19,9 @@
 #include "ui/GUIVelocitySelector.h"
 #include "ui/MainAppWindow.h"
 #include "ui/NativeDesktopServices.h"
+#include "ui/PanelButton.h"
 #include "ui/PanelLayout.h"
 #include "ui/PanelLookAndFeel.h"
-#include "ui/PanelButton.h"
 #include "ui/SwitchButton.h"
 #include "ui/TabbedComponentWarp.h"
 
@@ -43,11 +43,9 @@ class UiMainWindow : public ::testing::Test
 {
 protected:
     UiMainWindow()
-        : window (std::make_unique<MainAppWindow>()),
-          editor (&window->getEditor()),
-          tabs (UiTest::find<TabbedComponentWarp> (*editor)),
-          lamp (UiTest::find<SwitchButton> (*editor)),
-          label (UiTest::find<juce::Label> (*editor, { 640, 2, 120, 24 })),
+        : window (std::make_unique<MainAppWindow>()), editor (&window->getEditor()),
+          tabs (UiTest::find<TabbedComponentWarp> (*editor)), lamp (UiTest::find<SwitchButton> (*editor)),
+          label (UiTest::find<juce::Label> (*editor, {640, 2, 120, 24})),
           parameters (dynamic_cast<GUIParametersTab*> (tabs->getTabContentComponent (0))),
           firmware (dynamic_cast<GUIFirmwareTab*> (tabs->getTabContentComponent (1)))
     {
@@ -159,50 +157,53 @@ TEST_F (UiMainWindow, AnInstrumentWaitingInItsLoaderHasALampAndALabelOfItsOwn)
 
 namespace
 {
-/** The mouse on a control, as the display delivers it to the window: the wheel, a
-    right-click, a click, a drag up by some pixels. */
-struct Mouse
-{
-    juce::ComponentPeer& peer;
-
-    juce::Point<float> at (juce::Component& c, juce::Point<int> offset = {}) const
+    /** The mouse on a control, as the display delivers it to the window: the wheel, a
+        right-click, a click, a drag up by some pixels. */
+    struct Mouse
     {
-        return peer.getComponent().getLocalPoint (&c, (c.getLocalBounds().getCentre() + offset).toFloat());
-    }
+        juce::ComponentPeer& peer;
 
-    void event (juce::Point<float> where, juce::ModifierKeys mods) const
-    {
-        // The pointer itself goes there too: JUCE asks the display where it is.
-        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (peer.localToGlobal (where));
-        peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
-                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                               juce::Time::currentTimeMillis());
-    }
+        juce::Point<float> at (juce::Component& c, juce::Point<int> offset = {}) const
+        {
+            return peer.getComponent().getLocalPoint (&c,
+                                                      (c.getLocalBounds().getCentre() + offset).toFloat());
+        }
 
-    void wheel (juce::Component& c, float notches) const
-    {
-        event (at (c), {});
-        juce::MouseWheelDetails details {};
-        details.deltaY = notches * 50.0f / 256.0f;   // X's wheel: 50/256 a notch, up positive
-        peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at (c), juce::Time::currentTimeMillis(), details);
-    }
+        void event (juce::Point<float> where, juce::ModifierKeys mods) const
+        {
+            // The pointer itself goes there too: JUCE asks the display where it is.
+            juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (peer.localToGlobal (where));
+            peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, where, mods,
+                                   juce::MouseInputSource::defaultPressure,
+                                   juce::MouseInputSource::defaultOrientation,
+                                   juce::Time::currentTimeMillis());
+        }
 
-    void press (juce::Component& c, juce::ModifierKeys button) const
-    {
-        event (at (c), {});
-        event (at (c), button);
-        event (at (c), {});
-    }
+        void wheel (juce::Component& c, float notches) const
+        {
+            event (at (c), {});
+            juce::MouseWheelDetails details{};
+            details.deltaY = notches * 50.0f / 256.0f; // X's wheel: 50/256 a notch, up positive
+            peer.handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, at (c),
+                                   juce::Time::currentTimeMillis(), details);
+        }
 
-    void drag (juce::Component& c, int up) const
-    {
-        event (at (c), {});
-        event (at (c), juce::ModifierKeys::leftButtonModifier);
-        for (int y = 1; y <= up; ++y)
-            event (at (c, { 0, -y }), juce::ModifierKeys::leftButtonModifier);
-        event (at (c, { 0, -up }), {});
-    }
-};
+        void press (juce::Component& c, juce::ModifierKeys button) const
+        {
+            event (at (c), {});
+            event (at (c), button);
+            event (at (c), {});
+        }
+
+        void drag (juce::Component& c, int up) const
+        {
+            event (at (c), {});
+            event (at (c), juce::ModifierKeys::leftButtonModifier);
+            for (int y = 1; y <= up; ++y)
+                event (at (c, {0, -y}), juce::ModifierKeys::leftButtonModifier);
+            event (at (c, {0, -up}), {});
+        }
+    };
 } // namespace
 
 TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFollowsADrag)
@@ -211,8 +212,9 @@ TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFol
     ASSERT_NE (window->getPeer(), nullptr);
     // The pointer is put where JUCE has the window: once the window manager has told
     // JUCE where it placed the window (and its frame), that is where the window is.
-    ASSERT_TRUE (UiTest::pumpUntil ([this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
-    const Mouse mouse { *window->getPeer() };
+    ASSERT_TRUE (UiTest::pumpUntil (
+        [this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
+    const Mouse mouse{*window->getPeer()};
     auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
     auto* gate = lever (UiTest::find<GUIInputGain> (*parameters));
     auto* receive = knob ("mMidiInKnob");
@@ -226,24 +228,42 @@ TEST_F (UiMainWindow, TheWheelMovesALeverOrKnobARightClickStepsItBackAndAKnobFol
         juce::StringArray sent;
     } cases[] = {
         // The levers' slots: velocity exponential at the bottom, linear at the top.
-        { "the wheel up moves a lever up", [&] { window->setVelocityCurbNum (1); }, [&] { mouse.wheel (*velocity, 1); },
-          { "VELO 0" } },
-        { "the wheel down, a notch a step, to the bottom and no further", [&] { window->setVelocityCurbNum (0); },
-          [&] { mouse.wheel (*velocity, -3); }, { "VELO 1", "VELO 2" } },
-        { "a right-click steps a lever back, round from the first", [&] { window->setAudioGateThreshold (0); },
-          [&] { mouse.press (*gate, juce::ModifierKeys::rightButtonModifier); }, { "INGN 2" } },
-        { "a click still steps it on", [&] { window->setAudioGateThreshold (0); },
-          [&] { mouse.press (*gate, juce::ModifierKeys::leftButtonModifier); }, { "INGN 1" } },
-        { "from channel 3 to 2 in one right-click", [&] { window->setChannelIn (2); },
-          [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); }, { "MIN  1" } },
-        { "a right-click from channel 1 goes round to All", [&] { window->setChannelIn (0); },
-          [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); }, { "MIN  16" } },
-        { "the wheel turns a knob", [&] { window->setChannelOut (4); }, [&] { mouse.wheel (*transmit, 2); },
-          { "MOUT 5", "MOUT 6" } },
-        { "a small shake is still a click", [&] { window->setChannelOut (0); }, [&] { mouse.drag (*transmit, 2); },
-          { "MOUT 1" } },
-        { "a knob follows a drag up, without a click at the end", [&] { window->setChannelOut (0); },
-          [&] { mouse.drag (*transmit, 3 * PanelButton::dragPixelsPerStep); }, { "MOUT 1", "MOUT 2", "MOUT 3" } },
+        {"the wheel up moves a lever up",
+         [&] { window->setVelocityCurbNum (1); },
+         [&] { mouse.wheel (*velocity, 1); },
+         {"VELO 0"}},
+        {"the wheel down, a notch a step, to the bottom and no further",
+         [&] { window->setVelocityCurbNum (0); },
+         [&] { mouse.wheel (*velocity, -3); },
+         {"VELO 1", "VELO 2"}},
+        {"a right-click steps a lever back, round from the first",
+         [&] { window->setAudioGateThreshold (0); },
+         [&] { mouse.press (*gate, juce::ModifierKeys::rightButtonModifier); },
+         {"INGN 2"}},
+        {"a click still steps it on",
+         [&] { window->setAudioGateThreshold (0); },
+         [&] { mouse.press (*gate, juce::ModifierKeys::leftButtonModifier); },
+         {"INGN 1"}},
+        {"from channel 3 to 2 in one right-click",
+         [&] { window->setChannelIn (2); },
+         [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); },
+         {"MIN  1"}},
+        {"a right-click from channel 1 goes round to All",
+         [&] { window->setChannelIn (0); },
+         [&] { mouse.press (*receive, juce::ModifierKeys::rightButtonModifier); },
+         {"MIN  16"}},
+        {"the wheel turns a knob",
+         [&] { window->setChannelOut (4); },
+         [&] { mouse.wheel (*transmit, 2); },
+         {"MOUT 5", "MOUT 6"}},
+        {"a small shake is still a click",
+         [&] { window->setChannelOut (0); },
+         [&] { mouse.drag (*transmit, 2); },
+         {"MOUT 1"}},
+        {"a knob follows a drag up, without a click at the end",
+         [&] { window->setChannelOut (0); },
+         [&] { mouse.drag (*transmit, 3 * PanelButton::dragPixelsPerStep); },
+         {"MOUT 1", "MOUT 2", "MOUT 3"}},
     };
 
     for (auto& c : cases)
@@ -294,7 +314,8 @@ TEST_F (UiMainWindow, WithoutTheInstrumentsValuesThePanelIsDimmedAndItsControlsS
             anything = anything || empty.getPixelAt (x, y).getAlpha() > 0;
     EXPECT_FALSE (anything);
     // The knob without its pointer, dimmed; a screen reader hears no value.
-    EXPECT_TRUE (UiTest::samePixels (looks (receive), looks (knob ("mMidiOutKnob"))));   // channel 5 and 1 alike
+    EXPECT_TRUE (
+        UiTest::samePixels (looks (receive), looks (knob ("mMidiOutKnob")))); // channel 5 and 1 alike
     EXPECT_FALSE (UiTest::samePixels (looks (receive), receiveLit));
     EXPECT_EQ (valueOf (velocity), "No value");
     EXPECT_EQ (valueOf (receive), "No value");
@@ -306,7 +327,7 @@ TEST_F (UiMainWindow, WithoutTheInstrumentsValuesThePanelIsDimmedAndItsControlsS
     EXPECT_EQ (panelPixel(), lit);
     EXPECT_EQ (valueOf (velocity), "Exponential");
     EXPECT_EQ (valueOf (receive), "All");
-    EXPECT_FALSE (UiTest::samePixels (looks (velocity), leverLit));   // now at the bottom
+    EXPECT_FALSE (UiTest::samePixels (looks (velocity), leverLit)); // now at the bottom
     window->setVelocityCurbNum (1);
     EXPECT_TRUE (UiTest::samePixels (looks (velocity), leverLit));
     EXPECT_TRUE (collector.drain().isEmpty());
@@ -318,7 +339,8 @@ TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDr
     window->setVelocityCurbNum (0);
     auto* velocity = lever (UiTest::find<GUIVelocitySelector> (*parameters));
     ASSERT_NE (velocity, nullptr);
-    ASSERT_TRUE (UiTest::pumpUntil ([this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
+    ASSERT_TRUE (UiTest::pumpUntil (
+        [this] { return static_cast<bool> (window->getPeer()->getFrameSizeIfPresent()); }));
     auto* content = window->getContentComponent();
     // Where the lever is at the panel's own size (the tab's content sits a pixel in).
     const auto atOwnSize = content->getLocalArea (velocity, velocity->getLocalBounds());
@@ -327,27 +349,31 @@ TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDr
     {
         int width, height;
         float scale;
-        juce::Point<int> panelAt;   // where the panel's corner lies in the content
+        juce::Point<int> panelAt; // where the panel's corner lies in the content
     } sizes[] = {
-        { 1586, 866, 2.0f, { 0, 0 } },
-        { 1190, 650, 1190.0f / 793.0f, { 0, 0 } },
-        { 1600, 600, 600.0f / 433.0f, { (int) std::round ((1600.0f - 793.0f * 600.0f / 433.0f) / 2.0f), 0 } },  // wider: centred
+        {1586, 866, 2.0f, {0, 0}},
+        {1190, 650, 1190.0f / 793.0f, {0, 0}},
+        {1600,
+         600,
+         600.0f / 433.0f,
+         {(int)std::round ((1600.0f - 793.0f * 600.0f / 433.0f) / 2.0f), 0}}, // wider: centred
     };
 
     for (auto& size : sizes)
     {
         SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
         window->setSize (size.width, size.height);
-        ASSERT_TRUE (UiTest::pumpUntil ([&] { return content->getWidth() == size.width && content->getHeight() == size.height; }));
-        EXPECT_EQ (editor->getWidth(), 793);   // the panel keeps its own coordinates
+        ASSERT_TRUE (UiTest::pumpUntil (
+            [&] { return content->getWidth() == size.width && content->getHeight() == size.height; }));
+        EXPECT_EQ (editor->getWidth(), 793); // the panel keeps its own coordinates
         const auto lever = content->getLocalArea (velocity, velocity->getLocalBounds());
-        EXPECT_NEAR ((float) lever.getX(), (float) size.panelAt.x + (float) atOwnSize.getX() * size.scale, 1.5f);
-        EXPECT_NEAR ((float) lever.getY(), (float) size.panelAt.y + (float) atOwnSize.getY() * size.scale, 1.5f);
-        EXPECT_NEAR ((float) lever.getWidth(), (float) atOwnSize.getWidth() * size.scale, 2.0f);
+        EXPECT_NEAR ((float)lever.getX(), (float)size.panelAt.x + (float)atOwnSize.getX() * size.scale, 1.5f);
+        EXPECT_NEAR ((float)lever.getY(), (float)size.panelAt.y + (float)atOwnSize.getY() * size.scale, 1.5f);
+        EXPECT_NEAR ((float)lever.getWidth(), (float)atOwnSize.getWidth() * size.scale, 2.0f);
 
         // A click where the lever is drawn works it.
         collector.drain();
-        const Mouse mouse { *window->getPeer() };
+        const Mouse mouse{*window->getPeer()};
         mouse.press (*velocity, juce::ModifierKeys::leftButtonModifier);
         EXPECT_TRUE (collector.waitFor (1));
         EXPECT_EQ (collector.drain().joinIntoString (","), "VELO 1");
@@ -357,7 +383,8 @@ TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDr
     // At twice the size the lever is drawn from its 2x picture, pixel for pixel.
     window->setSize (1586, 866);
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return content->getWidth() == 1586; }));
-    const auto shot = content->createComponentSnapshot (content->getLocalArea (velocity, velocity->getLocalBounds()));
+    const auto shot =
+        content->createComponentSnapshot (content->getLocalArea (velocity, velocity->getLocalBounds()));
     const auto twin = UiTest::embeddedPicture ("toggleSwith3_high@2x.png");
     ASSERT_TRUE (twin.isValid());
     EXPECT_EQ (shot.getWidth(), twin.getWidth());
@@ -368,7 +395,8 @@ TEST_F (UiMainWindow, LargerThePanelIsScaledAtItsAspectRatioWorksAsBeforeAndIsDr
             {
                 ++opaque;
                 const auto a = twin.getPixelAt (x, y), b = shot.getPixelAt (x, y);
-                close += std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) < 12 ? 1 : 0;
+                close +=
+                    std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) < 12 ? 1 : 0;
             }
     EXPECT_GT (opaque, 100);
     EXPECT_GT (close, opaque * 9 / 10);
@@ -385,7 +413,7 @@ TEST (UiMainWindowSize, TheApplicationsWindowKeepsItsSizeForTheNextRun)
     {
         MainAppWindow window;
         window.keepSizeBetweenRuns();
-        EXPECT_EQ (window.getWidth(), 793);   // nothing remembered: the panel's own size
+        EXPECT_EQ (window.getWidth(), 793); // nothing remembered: the panel's own size
         window.setSize (1190, 650);
         ASSERT_TRUE (UiTest::pumpUntil ([&] { return window.getContentComponent()->getWidth() == 1190; }));
     }
@@ -410,44 +438,51 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
     {
         ~PutBack() { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
     } putBack;
-    const juce::String longPath = "/home/someone/" + juce::String::repeatedString ("a-folder-with-a-long-name/", 12) + "file.txt";
+    const juce::String longPath =
+        "/home/someone/" + juce::String::repeatedString ("a-folder-with-a-long-name/", 12) + "file.txt";
     const struct
     {
         const char* what;
         juce::String message;
         int buttons;
     } cases[] = {
-        { "the retry box of a held port",
-          "The software was not able to find a Zelphoran connected to the computer.\nPlease make sure:\n"
-          "1. The USB connection is correctly set between Zelphoran and your computer.\n2. Zelphoran is switched on.\n"
-          "3. Zelphoran has been correctly rebooted after a firmware update.\n\nThe MIDI port \"Zelphoran MIDI 1\" is in use "
-          "by another program: close that program, or choose another MIDI port in it, to free the port.\n\n"
-          "Do you want to retry ?", 2 },
-        { "a path longer than a line", "Unable to write " + longPath + ": No space left on device.", 1 },
-        { "a short one", "Zelphoran has been disconnected !", 1 },
+        {"the retry box of a held port",
+         "The software was not able to find a Zelphoran connected to the computer.\nPlease make sure:\n"
+         "1. The USB connection is correctly set between Zelphoran and your computer.\n2. Zelphoran is "
+         "switched on.\n"
+         "3. Zelphoran has been correctly rebooted after a firmware update.\n\nThe MIDI port \"Zelphoran "
+         "MIDI 1\" is in use "
+         "by another program: close that program, or choose another MIDI port in it, to free the port.\n\n"
+         "Do you want to retry ?",
+         2},
+        {"a path longer than a line", "Unable to write " + longPath + ": No space left on device.", 1},
+        {"a short one", "Zelphoran has been disconnected !", 1},
     };
 
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        std::unique_ptr<juce::AlertWindow> box (look.createAlertWindow ("No instrument found", c.message, "OK", "Cancel", {},
-                                                                        juce::MessageBoxIconType::WarningIcon, c.buttons,
-                                                                        nullptr));
+        std::unique_ptr<juce::AlertWindow> box (
+            look.createAlertWindow ("No instrument found", c.message, "OK", "Cancel", {},
+                                    juce::MessageBoxIconType::WarningIcon, c.buttons, nullptr));
         ASSERT_NE (box, nullptr);
         EXPECT_LE (box->getWidth(), PanelLookAndFeel::maxBoxWidth);
         EXPECT_GE (box->getWidth(), 350);
 
         // Every word is there, in its order, only the line breaks between them new.
         // What the box shows, as a screen reader reads it: its title, then its text.
-        const auto shown = box->getDescription().fromFirstOccurrenceOf ("No instrument found. ", false, false);
+        const auto shown =
+            box->getDescription().fromFirstOccurrenceOf ("No instrument found. ", false, false);
         EXPECT_EQ (shown.removeCharacters (" \n"), c.message.removeCharacters (" \n"));
         for (auto& line : juce::StringArray::fromLines (shown))
             EXPECT_LE (look.getAlertWindowMessageFont().getStringWidthFloat (line),
-                       (float) PanelLookAndFeel::maxBoxWidth - 120.0f) << line;
+                       (float)PanelLookAndFeel::maxBoxWidth - 120.0f)
+                << line;
     }
 
     // The short one keeps its single line.
-    EXPECT_EQ (PanelLookAndFeel::wrapToWidth ("Zelphoran has been disconnected !", look.getAlertWindowMessageFont(), 600.0f),
+    EXPECT_EQ (PanelLookAndFeel::wrapToWidth ("Zelphoran has been disconnected !",
+                                              look.getAlertWindowMessageFont(), 600.0f),
                "Zelphoran has been disconnected !");
 }
 
@@ -468,7 +503,8 @@ TEST (UiBoxes, TheAddressBoxHoldsTheAddressToSelectAndCopy)
         bool readOnly = false;
         void timerCallback() override
         {
-            auto* box = dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+            auto* box = dynamic_cast<juce::AlertWindow*> (
+                juce::ModalComponentManager::getInstance()->getModalComponent (0));
             if (box == nullptr)
                 return;
             stopTimer();
@@ -483,7 +519,8 @@ TEST (UiBoxes, TheAddressBoxHoldsTheAddressToSelectAndCopy)
     person.startTimer (20);
 
     NativeDesktopServices native;
-    native.showCopyableText (MessageIcon::info, "Check update", "No web browser could be opened.", ZELPHORAN_PRODUCT_URL);
+    native.showCopyableText (MessageIcon::info, "Check update", "No web browser could be opened.",
+                             ZELPHORAN_PRODUCT_URL);
 
     EXPECT_EQ (person.shown, ZELPHORAN_PRODUCT_URL);
     EXPECT_TRUE (person.readOnly);

@@ -154,11 +154,15 @@ DemoProcess::DemoProcess (const juce::String& logName, const juce::StringArray& 
     // program is also told to end when the test process does, however it ends (a
     // crash, a kill), where setpriv can tell it so.
     // Its remembered lines (the window's size, a chosen port) are its own, beside its log.
-    juce::StringArray command { "sh", "-c",
-                                "log=\"$1\"; shift; export XDG_STATE_HOME=\"$log.state\"; rm -rf \"$XDG_STATE_HOME\"; "
-                                "if command -v setpriv > /dev/null; then set -- setpriv --pdeathsig TERM \"$@\"; fi; "
-                                "exec \"$@\" > \"$log\" 2>&1",
-                                "sh", log.getFullPathName(), demoProgram().getFullPathName() };
+    juce::StringArray command{
+        "sh",
+        "-c",
+        "log=\"$1\"; shift; export XDG_STATE_HOME=\"$log.state\"; rm -rf \"$XDG_STATE_HOME\"; "
+        "if command -v setpriv > /dev/null; then set -- setpriv --pdeathsig TERM \"$@\"; fi; "
+        "exec \"$@\" > \"$log\" 2>&1",
+        "sh",
+        log.getFullPathName(),
+        demoProgram().getFullPathName()};
     command.addArray (options);
     isStarted = process.start (command, 0);
 }

@@ -21,9 +21,10 @@ struct Display
 
         // Xvfb picks a free display number and writes it to fd 3 once it takes
         // connections.
-        server = std::make_unique<ScopedChild> (std::vector<std::string> { "Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24",
-                                                                     "-nolisten", "tcp" },
-                                          fds[1]);
+        server =
+            std::make_unique<ScopedChild> (std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                                                    "1280x1024x24", "-nolisten", "tcp"},
+                                           fds[1]);
         ::close (fds[1]);
 
         std::string number;
@@ -48,9 +49,10 @@ struct Display
         // command once it is.
         const auto ready = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getNonexistentChildFile ("zelphoran-window-manager-ready", "");
-        windowManager = std::make_unique<ScopedChild> (std::vector<std::string> { "openbox", "--startup",
-                                                                            "touch " + ready.getFullPathName().toStdString() },
-                                                 -1);
+        windowManager = std::make_unique<ScopedChild> (
+            std::vector<std::string>{"openbox", "--startup",
+                                     "touch " + ready.getFullPathName().toStdString()},
+            -1);
         const auto end = juce::Time::getMillisecondCounter() + 5000;
 
         while (windowManager->started() && ! ready.exists() && juce::Time::getMillisecondCounter() < end)

@@ -74,10 +74,10 @@ bool ScriptedDesktopServices::launchInDefaultBrowser (const juce::URL& url)
     return browserOpens;
 }
 
-void ScriptedDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title, const juce::String& message,
-                                                const juce::String& text)
+void ScriptedDesktopServices::showCopyableText (MessageIcon icon, const juce::String& title,
+                                                const juce::String& message, const juce::String& text)
 {
-    boxes.push_back ({ icon, title, message, false, true, {}, text });
+    boxes.push_back ({icon, title, message, false, true, {}, text});
     if (onBox)
         onBox (boxes.back());
 }

@@ -21,7 +21,7 @@ public:
         bool okCancel = false;   // true for an OK / Cancel box
         bool answer = true;      // what the box returned (OK for a plain box)
         juce::StringArray buttons;   // a question's own button texts (askWithButtons), else empty
-        juce::String text;       // the line to select and copy, of a box of copyable text
+        juce::String text;           // the line to select and copy, of a box of copyable text
     };
 
     ScriptedDesktopServices();
@@ -68,7 +68,8 @@ public:
     void showMessageBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool showOkCancelBox (MessageIcon, const juce::String&, const juce::String&) override;
     bool launchInDefaultBrowser (const juce::URL&) override;
-    void showCopyableText (MessageIcon, const juce::String&, const juce::String&, const juce::String&) override;
+    void showCopyableText (MessageIcon, const juce::String&, const juce::String&,
+                           const juce::String&) override;
     juce::File chooseFileToOpen (const juce::String&, const juce::File&, const juce::String&) override;
     juce::File chooseFileToSave (const juce::String&, const juce::File&, const juce::String&) override;
     int chooseFromList (const juce::String&, const juce::String&, const juce::StringArray&) override;

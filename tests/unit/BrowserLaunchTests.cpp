@@ -21,14 +21,16 @@ TEST (BrowserLaunch, SaysWhetherXdgOpenOpenedThePage)
     const struct
     {
         const char* what;
-        const char* script;   // xdg-open's body; none: no xdg-open at all
+        const char* script; // xdg-open's body; none: no xdg-open at all
         bool opens;
     } cases[] = {
-        { "no xdg-open", nullptr, false },
-        { "xdg-open finds no browser (status 3)", "exit 3", false },
-        { "xdg-open hands the page to the desktop", "echo \"$1\" > \"$(dirname \"$0\")/opened\"; exit 0", true },
-        { "xdg-open runs the browser in the front",
-          "echo $$ > \"$(dirname \"$0\")/pid\"; echo \"$1\" > \"$(dirname \"$0\")/opened\"; exec sleep 30", true },
+        {"no xdg-open", nullptr, false},
+        {"xdg-open finds no browser (status 3)", "exit 3", false},
+        {"xdg-open hands the page to the desktop", "echo \"$1\" > \"$(dirname \"$0\")/opened\"; exit 0",
+         true},
+        {"xdg-open runs the browser in the front",
+         "echo $$ > \"$(dirname \"$0\")/pid\"; echo \"$1\" > \"$(dirname \"$0\")/opened\"; exec sleep 30",
+         true},
     };
 
     for (auto& c : cases)
@@ -39,7 +41,8 @@ TEST (BrowserLaunch, SaysWhetherXdgOpenOpenedThePage)
         opened.deleteFile();
         if (c.script != nullptr)
         {
-            ASSERT_TRUE (xdgOpen.replaceWithText (juce::String ("#!/bin/sh\n") + c.script + "\n", false, false, "\n"));
+            ASSERT_TRUE (
+                xdgOpen.replaceWithText (juce::String ("#!/bin/sh\n") + c.script + "\n", false, false, "\n"));
             ASSERT_EQ (::chmod (xdgOpen.getFullPathName().toRawUTF8(), 0755), 0);
         }
         // Only the folder of the test's xdg-open, and the shell's tools.

@@ -166,12 +166,13 @@ TEST_F (ToolProcess, MonitorEndsAtOnceQuietlyWhenItsReaderGoesAndWithItsErrorOnA
     const struct
     {
         const char* script;
-        const char* output;   // both streams, then the status
+        const char* output; // both streams, then the status
     } cases[] = {
-        { "{ timeout 20 $Z --demo monitor 2> err.txt; echo status=$? > status.txt; } | head -1; cat status.txt err.txt",
-          "Listening to Zelphoran MIDI 1; Ctrl-C ends.\nstatus=0\n" },
-        { "timeout 20 $Z --demo monitor > /dev/full; echo status=$?",
-          "zelphoran: cannot write to the standard output: No space left on device\nstatus=1\n" },
+        {"{ timeout 20 $Z --demo monitor 2> err.txt; echo status=$? > status.txt; } | head -1; cat "
+         "status.txt err.txt",
+         "Listening to Zelphoran MIDI 1; Ctrl-C ends.\nstatus=0\n"},
+        {"timeout 20 $Z --demo monitor > /dev/full; echo status=$?",
+         "zelphoran: cannot write to the standard output: No space left on device\nstatus=1\n"},
     };
 
     for (auto& c : cases)

@@ -173,7 +173,7 @@ TEST_F (CliTool, RestoreOfAFileOfSomeSettingsNamesTheOnesItLeftAsTheyWere)
     // Four frames: the two channels, the gate and the LFO's retrigger.
     juce::MemoryBlock data;
     std::vector<const SettingInfo*> inFile;
-    for (auto* name : { "midi-in", "midi-out", "audio-gate", "lfo-retrigger" })
+    for (auto* name : {"midi-in", "midi-out", "audio-gate", "lfo-retrigger"})
     {
         inFile.push_back (SettingTable::byName (name));
         const auto frame = SettingsFile::makeFrame (*inFile.back(), 1);
@@ -181,12 +181,15 @@ TEST_F (CliTool, RestoreOfAFileOfSomeSettingsNamesTheOnesItLeftAsTheyWere)
     }
     const auto file = folder.getFile().withFileExtension ("syx");
     ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-    setAll ({ { SimulatedZelphoran::legato, 1 }, { SimulatedZelphoran::arpHold, 1 } });
+    setAll ({{SimulatedZelphoran::legato, 1}, {SimulatedZelphoran::arpHold, 1}});
 
     ASSERT_EQ (run ("restore " + file.getFullPathName()), 0) << err;
-    EXPECT_EQ (err, "zelphoran: " + file.getFileName() + " holds 4 of the nine settings; arp-hold, note-priority, legato, "
-                    "velocity-curve, aftertouch-curve were not changed\n");
-    EXPECT_TRUE (out.contains ("midi-in=2\n") && out.contains ("legato=on\n") && out.contains ("arp-hold=on\n")) << out;
+    EXPECT_EQ (err, "zelphoran: " + file.getFileName() +
+                        " holds 4 of the nine settings; arp-hold, note-priority, legato, "
+                        "velocity-curve, aftertouch-curve were not changed\n");
+    EXPECT_TRUE (out.contains ("midi-in=2\n") && out.contains ("legato=on\n") &&
+                 out.contains ("arp-hold=on\n"))
+        << out;
     EXPECT_EQ (instrument->getSetting (SimulatedZelphoran::legato), 1);
 
     ASSERT_EQ (run ("--json restore " + file.getFullPathName()), 0) << err;
@@ -194,7 +197,9 @@ TEST_F (CliTool, RestoreOfAFileOfSomeSettingsNamesTheOnesItLeftAsTheyWere)
     juce::StringArray notInFile;
     for (auto& n : *document["notInFile"].getArray())
         notInFile.add (n.toString());
-    EXPECT_EQ (notInFile.joinIntoString (","), "arp-hold,note-priority,legato,velocity-curve,aftertouch-curve") << out;
+    EXPECT_EQ (notInFile.joinIntoString (","),
+               "arp-hold,note-priority,legato,velocity-curve,aftertouch-curve")
+        << out;
 
     // A whole file leaves nothing to say.
     ASSERT_EQ (run ("backup " + file.getFullPathName()), 0) << err;
@@ -307,7 +312,8 @@ TEST_F (CliTool, WithoutAMidiSystemEveryCommandSaysWhatIsMissingAndEndsWithStatu
         EXPECT_EQ (run (commandLine), 3);
         EXPECT_EQ (err, "zelphoran: no MIDI system: the ALSA sequencer /dev/snd/seq is missing\n");
         if (commandLine.startsWith ("--json"))
-            EXPECT_EQ (out, "{\"error\": \"no MIDI system: the ALSA sequencer /dev/snd/seq is missing\", \"status\": 3}\n");
+            EXPECT_EQ (out, "{\"error\": \"no MIDI system: the ALSA sequencer /dev/snd/seq is missing\", "
+                            "\"status\": 3}\n");
         else
             EXPECT_TRUE (out.isEmpty()) << out;
         EXPECT_TRUE (instrument->getReceived().empty());
@@ -387,23 +393,26 @@ TEST_F (CliTool, AValueIsTakenByAnUnambiguousStartAndARefusedOneSuggestsTheWords
     const struct
     {
         const char* assignment;
-        int taken;         // the byte the instrument then holds, or -1: refused
-        const char* err;   // the refusal
+        int taken;       // the byte the instrument then holds, or -1: refused
+        const char* err; // the refusal
     } cases[] = {
-        { "velocity-curve=log", 1, "" },
-        { "velocity-curve=EXP", 2, "" },
-        { "velocity-curve=lin", 0, "" },
-        { "midi-in=al", 16, "" },
-        { "midi-in=1", 0, "" },              // the whole word, though 10 to 16 start with it too
-        { "arp-hold=of", 0, "" },
-        { "velocity-curve=l", -1, "'velocity-curve=l': velocity-curve takes linear, logarithmic, exponential; "
-                                  "did you mean linear or logarithmic?" },
-        { "arp-hold=o", -1, "'arp-hold=o': arp-hold takes off, on; did you mean off or on?" },
-        { "velocity-curve=logarithmc", -1, "; did you mean logarithmic?" },
-        { "velocity-curve=x", -1, "'velocity-curve=x': velocity-curve takes linear, logarithmic, exponential\n" },
+        {"velocity-curve=log", 1, ""},
+        {"velocity-curve=EXP", 2, ""},
+        {"velocity-curve=lin", 0, ""},
+        {"midi-in=al", 16, ""},
+        {"midi-in=1", 0, ""}, // the whole word, though 10 to 16 start with it too
+        {"arp-hold=of", 0, ""},
+        {"velocity-curve=l", -1,
+         "'velocity-curve=l': velocity-curve takes linear, logarithmic, exponential; "
+         "did you mean linear or logarithmic?"},
+        {"arp-hold=o", -1, "'arp-hold=o': arp-hold takes off, on; did you mean off or on?"},
+        {"velocity-curve=logarithmc", -1, "; did you mean logarithmic?"},
+        {"velocity-curve=x", -1,
+         "'velocity-curve=x': velocity-curve takes linear, logarithmic, exponential\n"},
         // No "did you mean 1?": a channel out of range is no misspelt one.
-        { "midi-out=17", -1, "'midi-out=17': midi-out takes 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\n" },
-        { "velocity=log", -1, "'velocity' is not a setting; did you mean velocity-curve?" },
+        {"midi-out=17", -1,
+         "'midi-out=17': midi-out takes 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16\n"},
+        {"velocity=log", -1, "'velocity' is not a setting; did you mean velocity-curve?"},
     };
 
     for (auto& c : cases)
@@ -412,13 +421,13 @@ TEST_F (CliTool, AValueIsTakenByAnUnambiguousStartAndARefusedOneSuggestsTheWords
         const auto name = juce::String (c.assignment).upToFirstOccurrenceOf ("=", false, false);
         const auto* setting = SettingTable::byName (name);
         if (setting != nullptr)
-            instrument->setSetting ((SimulatedZelphoran::Setting) setting->setCommand, c.taken == 0 ? 1 : 0);
+            instrument->setSetting ((SimulatedZelphoran::Setting)setting->setCommand, c.taken == 0 ? 1 : 0);
 
         const int status = run (juce::String ("set ") + c.assignment);
         if (c.taken >= 0)
         {
             EXPECT_EQ (status, 0) << err;
-            EXPECT_EQ (instrument->getSetting ((SimulatedZelphoran::Setting) setting->setCommand), c.taken);
+            EXPECT_EQ (instrument->getSetting ((SimulatedZelphoran::Setting)setting->setCommand), c.taken);
         }
         else
         {
@@ -437,15 +446,17 @@ TEST_F (CliTool, WithJsonAnErrorIsADocumentWithItsMessageAndStatusOnTheStandardO
         const char* commandLine;
         const char* document;
     } cases[] = {
-        { "--json get legatto", "{\"error\": \"'legatto' is not a setting; did you mean legato? (see zelphoran help get)\", \"status\": 2}\n" },
-        { "set --json velocity-curve=l",
-          "{\"error\": \"'velocity-curve=l': velocity-curve takes linear, logarithmic, exponential; did you mean linear or "
-          "logarithmic?\", \"status\": 2}\n" },
-        { "--frob --json get", "{\"error\": \"unknown option --frob (see zelphoran help)\", \"status\": 2}\n" },
-        { "--json", "{\"error\": \"no command given\", \"status\": 2}\n" },
-        { "--json get --port nothing-here", "{\"error\": \"no MIDI port matches 'nothing-here' (see zelphoran list)\", \"status\": 2}\n" },
-        { "--json restore /no/such/file.syx",
-          "{\"error\": \"cannot read /no/such/file.syx: No such file or directory\", \"status\": 2}\n" },
+        {"--json get legatto", "{\"error\": \"'legatto' is not a setting; did you mean legato? (see "
+                               "zelphoran help get)\", \"status\": 2}\n"},
+        {"set --json velocity-curve=l", "{\"error\": \"'velocity-curve=l': velocity-curve takes linear, "
+                                        "logarithmic, exponential; did you mean linear or "
+                                        "logarithmic?\", \"status\": 2}\n"},
+        {"--frob --json get", "{\"error\": \"unknown option --frob (see zelphoran help)\", \"status\": 2}\n"},
+        {"--json", "{\"error\": \"no command given\", \"status\": 2}\n"},
+        {"--json get --port nothing-here",
+         "{\"error\": \"no MIDI port matches 'nothing-here' (see zelphoran list)\", \"status\": 2}\n"},
+        {"--json restore /no/such/file.syx",
+         "{\"error\": \"cannot read /no/such/file.syx: No such file or directory\", \"status\": 2}\n"},
     };
 
     for (auto& c : cases)
@@ -456,7 +467,7 @@ TEST_F (CliTool, WithJsonAnErrorIsADocumentWithItsMessageAndStatusOnTheStandardO
         EXPECT_EQ (out, c.document);
         // The document is JSON, and the standard error keeps its line for a person.
         const auto parsed = juce::JSON::parse (out);
-        EXPECT_EQ ((int) parsed["status"], status);
+        EXPECT_EQ ((int)parsed["status"], status);
         EXPECT_TRUE (err.startsWith ("zelphoran: " + parsed["error"].toString())) << err;
     }
 
@@ -464,7 +475,7 @@ TEST_F (CliTool, WithJsonAnErrorIsADocumentWithItsMessageAndStatusOnTheStandardO
     instrument->setSilent (true);
     EXPECT_EQ (run ("--json --timeout 100 get legato"), 1);
     const auto notFound = juce::JSON::parse (out);
-    EXPECT_EQ ((int) notFound["status"], 1);
+    EXPECT_EQ ((int)notFound["status"], 1);
     EXPECT_TRUE (notFound["error"].toString().isNotEmpty()) << out;
     instrument->setSilent (false);
 

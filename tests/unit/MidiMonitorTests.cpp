@@ -125,20 +125,29 @@ TEST (MidiMonitorLog, ARunOfActiveSensingIsOneLineThatCountsAndAnythingElseEndsI
         std::vector<MidiTraffic::Event> events;
         std::vector<int> sensingPerLine;   // 0: a line of another message
     } cases[] = {
-        { "a run", { event (Direction::in, "A", as, 1), event (Direction::in, "A", as, 2), event (Direction::in, "A", as, 3) }, { 3 } },
-        { "cut by a message", { event (Direction::in, "A", as), event (Direction::out, "A", note), event (Direction::in, "A", as) }, { 1, 0, 1 } },
-        { "two ports", { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "B", as) }, { 1, 2 } },
-        { "the other direction", { event (Direction::in, "A", as), event (Direction::out, "A", as) }, { 1, 1 } },
-        { "two ports' runs interleaved",
-          { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", as),
-            event (Direction::in, "B", as), event (Direction::in, "A", as) }, { 3, 2 } },
-        { "interleaved, then cut by a message",
-          { event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", note),
-            event (Direction::in, "B", as), event (Direction::in, "A", as), event (Direction::in, "B", as) },
-          { 1, 1, 0, 2, 1 } },
-        { "three ports, a direction apart",
-          { event (Direction::in, "A", as), event (Direction::out, "A", as), event (Direction::in, "C", as),
-            event (Direction::in, "A", as), event (Direction::out, "A", as) }, { 2, 2, 1 } },
+        {"a run",
+         {event (Direction::in, "A", as, 1), event (Direction::in, "A", as, 2),
+          event (Direction::in, "A", as, 3)},
+         {3}},
+        {"cut by a message",
+         {event (Direction::in, "A", as), event (Direction::out, "A", note), event (Direction::in, "A", as)},
+         {1, 0, 1}},
+        {"two ports",
+         {event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "B", as)},
+         {1, 2}},
+        {"the other direction", {event (Direction::in, "A", as), event (Direction::out, "A", as)}, {1, 1}},
+        {"two ports' runs interleaved",
+         {event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", as),
+          event (Direction::in, "B", as), event (Direction::in, "A", as)},
+         {3, 2}},
+        {"interleaved, then cut by a message",
+         {event (Direction::in, "A", as), event (Direction::in, "B", as), event (Direction::in, "A", note),
+          event (Direction::in, "B", as), event (Direction::in, "A", as), event (Direction::in, "B", as)},
+         {1, 1, 0, 2, 1}},
+        {"three ports, a direction apart",
+         {event (Direction::in, "A", as), event (Direction::out, "A", as), event (Direction::in, "C", as),
+          event (Direction::in, "A", as), event (Direction::out, "A", as)},
+         {2, 2, 1}},
     };
 
     for (auto& c : cases)
@@ -201,17 +210,32 @@ TEST (MidiMonitorLog, ALineSaysItsTimeDirectionPortAndTheDecodedMessage)
 TEST (MidiMonitorPlace, TheMonitorOpensBesideTheMainWindowWhereTheScreenHasRoom)
 {
     using R = juce::Rectangle<int>;
-    const juce::Point<int> wanted { 782, 441 }, smallest { 522, 241 };
+    const juce::Point<int> wanted{782, 441}, smallest{522, 241};
     const struct
     {
         const char* what;
         R screen, main, expected;
     } cases[] = {
-        { "a wide screen: on the right, level with its top", { 0, 0, 2560, 1440 }, { 883, 493, 795, 454 }, { 1686, 493, 782, 441 } },
-        { "no room on the right: on the left", { 0, 0, 1920, 1080 }, { 1100, 300, 795, 454 }, { 310, 300, 782, 441 } },
-        { "neither side, room below: below, from its left", { 0, 0, 1280, 1400 }, { 243, 100, 795, 454 }, { 243, 562, 782, 441 } },
-        { "a little room, most of it below: shrunk to it", { 0, 0, 1280, 1024 }, { 243, 250, 795, 454 }, { 243, 712, 782, 312 } },
-        { "no room anywhere: over it, down and right", { 0, 0, 1280, 1024 }, { 0, 0, 1280, 1024 }, { 40, 40, 782, 441 } },
+        {"a wide screen: on the right, level with its top",
+         {0, 0, 2560, 1440},
+         {883, 493, 795, 454},
+         {1686, 493, 782, 441}},
+        {"no room on the right: on the left",
+         {0, 0, 1920, 1080},
+         {1100, 300, 795, 454},
+         {310, 300, 782, 441}},
+        {"neither side, room below: below, from its left",
+         {0, 0, 1280, 1400},
+         {243, 100, 795, 454},
+         {243, 562, 782, 441}},
+        {"a little room, most of it below: shrunk to it",
+         {0, 0, 1280, 1024},
+         {243, 250, 795, 454},
+         {243, 712, 782, 312}},
+        {"no room anywhere: over it, down and right",
+         {0, 0, 1280, 1024},
+         {0, 0, 1280, 1024},
+         {40, 40, 782, 441}},
     };
 
     for (auto& c : cases)
@@ -220,7 +244,7 @@ TEST (MidiMonitorPlace, TheMonitorOpensBesideTheMainWindowWhereTheScreenHasRoom)
         const auto placed = MidiMonitorWindow::placeBeside (c.main, c.screen, wanted, smallest, 8);
         EXPECT_EQ (placed.toString(), c.expected.toString());
         EXPECT_TRUE (c.screen.contains (placed));
-        if (! juce::String (c.what).startsWith ("no room"))
+        if (!juce::String (c.what).startsWith ("no room"))
         {
             EXPECT_FALSE (placed.intersects (c.main));
         }

@@ -35,10 +35,12 @@ int childRunning (int parent, const juce::String& argument)
         if (pid <= 0)
             continue;
         const auto stat = procFile (entry.getChildFile ("stat"));
-        const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
+        const auto fields =
+            juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), " ", "");
         const auto commandLine = procFile (entry.getChildFile ("cmdline"));
         // Field 2 after the name is the state (Z: ended, not yet waited for), 3 the parent.
-        if (fields[1] != "Z" && (parent == 0 || fields[2].getIntValue() == parent) && commandLine.contains (argument))
+        if (fields[1] != "Z" && (parent == 0 || fields[2].getIntValue() == parent) &&
+            commandLine.contains (argument))
             return pid;
     }
     return 0;
@@ -59,15 +61,15 @@ bool waitUntil (bool running, int parent, const juce::String& argument)
 /** A sleep whose length names it among the processes of the machine. */
 juce::String uniqueSleep()
 {
-    return juce::String (1000 + juce::Random::getSystemRandom().nextInt (8000)) + "."
-         + juce::String (juce::Random::getSystemRandom().nextInt (1000000));
+    return juce::String (1000 + juce::Random::getSystemRandom().nextInt (8000)) + "." +
+           juce::String (juce::Random::getSystemRandom().nextInt (1000000));
 }
 
 juce::String sleepLength;
 
 void startAndFailAnAssert()
 {
-    ScopedChild child ({ "sleep", sleepLength.toStdString() });
+    ScopedChild child ({"sleep", sleepLength.toStdString()});
     ASSERT_TRUE (child.started());
     ASSERT_TRUE (waitUntil (true, getpid(), sleepLength));
     ASSERT_TRUE (false) << "a failed ASSERT after the start";
@@ -89,7 +91,7 @@ TEST (ScopedChild, ATestProcessThatDiesTakesTheProgramWithIt)
     if (testProcess == 0)
     {
         // A test process that crashes: no destructor runs.
-        auto* child = new ScopedChild ({ "sleep", length.toStdString() });
+        auto* child = new ScopedChild ({"sleep", length.toStdString()});
         juce::ignoreUnused (child);
         // Dies at once only once the program runs: the test below sees it run first.
         while (childRunning (getpid(), length) == 0)

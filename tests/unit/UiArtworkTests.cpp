@@ -65,15 +65,16 @@ bool isBaselineJpeg (const Picture& p)
 TEST (UiArtwork, EveryPictureHasItsFormatAndSize)
 {
     std::vector<Picture> pngs = {
-        { "ledoff", ZelphoranArt::ledoff_png, ZelphoranArt::ledoff_pngSize, 21, 21 },
-        { "ledon", ZelphoranArt::ledon_png, ZelphoranArt::ledon_pngSize, 21, 21 },
-        { "lever low", ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize, 29, 65 },
-        { "lever centre", ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize, 29, 65 },
-        { "lever high", ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize, 29, 65 },
-        { "button down", ZelphoranArt::pushButton_down_png, ZelphoranArt::pushButton_down_pngSize, 70, 55 },
-        { "button over", ZelphoranArt::pushButton_over_png, ZelphoranArt::pushButton_over_pngSize, 70, 55 },
-        { "button up", ZelphoranArt::pushButton_up_png, ZelphoranArt::pushButton_up_pngSize, 70, 55 },
-        { "knob without a value", ZelphoranArt::knobBlank_png, ZelphoranArt::knobBlank_pngSize, 66, 65 },
+        {"ledoff", ZelphoranArt::ledoff_png, ZelphoranArt::ledoff_pngSize, 21, 21},
+        {"ledon", ZelphoranArt::ledon_png, ZelphoranArt::ledon_pngSize, 21, 21},
+        {"lever low", ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize, 29, 65},
+        {"lever centre", ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize, 29,
+         65},
+        {"lever high", ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize, 29, 65},
+        {"button down", ZelphoranArt::pushButton_down_png, ZelphoranArt::pushButton_down_pngSize, 70, 55},
+        {"button over", ZelphoranArt::pushButton_over_png, ZelphoranArt::pushButton_over_pngSize, 70, 55},
+        {"button up", ZelphoranArt::pushButton_up_png, ZelphoranArt::pushButton_up_pngSize, 70, 55},
+        {"knob without a value", ZelphoranArt::knobBlank_png, ZelphoranArt::knobBlank_pngSize, 66, 65},
     };
 
     for (int frame = 1; frame <= 17; ++frame)

@@ -72,7 +72,8 @@ TEST (UiFirmwareTab, WebLinkOpensTheProductPageAndSendsNothing)
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Check update"));
     EXPECT_EQ (desktop.boxes[0].text, ZELPHORAN_PRODUCT_URL);
     EXPECT_EQ (desktop.boxes[0].icon, MessageIcon::info);
-    EXPECT_TRUE (desktop.boxes[0].message.startsWith ("No web browser could be opened")) << desktop.boxes[0].message;
+    EXPECT_TRUE (desktop.boxes[0].message.startsWith ("No web browser could be opened"))
+        << desktop.boxes[0].message;
     EXPECT_TRUE (collector.drain().isEmpty());
 }
 
