@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/QuitRequest.h"
+#include "protocol/ActionCode.h"
 #include "protocol/SettingTable.h"
 #include "protocol/WireFormat.h"
 
@@ -20,23 +21,25 @@ void zelphoranEditorApplication::actionListenerCallback (const juce::String& mes
     // message, the settings' codes of SettingTable among them: a setting clicked just
     // before the close is still sent, as the panel shows it, so the instrument must
     // have it before the ports close.
+    // clang-format off
     static const struct
     {
         const char* code;
         bool exclusive;
         void (*perform) (App&, const juce::String& message);
     } actions[] = {
-        { "COMI ", true,  [] (App& app, const juce::String&) { app.reconnect(); } },
-        { "FIRM ", true,  [] (App& app, const juce::String&) { app.runFirmwareUpdate(); } },
-        { "SAVE ", true,  [] (App& app, const juce::String&) { app.mPanel->save(); } },
-        { "LOAD ", true,  [] (App& app, const juce::String&) { app.mPanel->load(); } },
-        { "UNDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (false); } },
-        { "REDO ", true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (true); } },
-        { "READ ", true,  [] (App& app, const juce::String&) { app.readAgain(); } },
+        { ActionCode::connect,        true,  [] (App& app, const juce::String&) { app.reconnect(); } },
+        { ActionCode::firmwareUpdate, true,  [] (App& app, const juce::String&) { app.runFirmwareUpdate(); } },
+        { ActionCode::save,           true,  [] (App& app, const juce::String&) { app.mPanel->save(); } },
+        { ActionCode::load,           true,  [] (App& app, const juce::String&) { app.mPanel->load(); } },
+        { ActionCode::undo,           true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (false); } },
+        { ActionCode::redo,           true,  [] (App& app, const juce::String&) { app.mPanel->undoOrRedo (true); } },
+        { ActionCode::readAgain,      true,  [] (App& app, const juce::String&) { app.readAgain(); } },
         // Only a window: also while a step runs, to watch what it sends.
-        { "MONI ", false, [] (App& app, const juce::String&) { app.showMidiMonitor(); } },
-        { "",      false, [] (App& app, const juce::String& m) { app.changeSetting (m); } },
+        { ActionCode::monitor,        false, [] (App& app, const juce::String&) { app.showMidiMonitor(); } },
+        { "",                         false, [] (App& app, const juce::String& m) { app.changeSetting (m); } },
     };
+    // clang-format on
 
     for (auto& action : actions)
     {

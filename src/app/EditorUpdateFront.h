@@ -11,9 +11,9 @@
 /** Where the editor's update was asked for. */
 enum class UpdateStart
 {
-    button,         // the firmware tab's update button ("FIRM ")
-    startupOffer,   // the start-up offer for an outdated firmware (its own question asked)
-    loaderOffer     // the offer for an instrument found waiting in its loader (asked too)
+    button,       // the firmware tab's update button (ActionCode::firmwareUpdate)
+    startupOffer, // the start-up offer for an outdated firmware (its own question asked)
+    loaderOffer   // the offer for an instrument found waiting in its loader (asked too)
 };
 
 /**

@@ -1,32 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SettingTable.h"
 
+#include "ActionCode.h"
 #include "HWMessages.h"
 
 namespace
 {
+// clang-format off
 const std::array<SettingInfo, 9> settings { {
-    { "midi-in",          "Receive channel",       SettingCommand::channelIn,          "MIN  ", &HWMessages::setChannelIn,          &HWMessages::getChannelIn,
+    { "midi-in",          "Receive channel",       SettingCommand::channelIn,          ActionCode::channelIn,       &HWMessages::setChannelIn,          &HWMessages::getChannelIn,
       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16|all" },
-    { "midi-out",         "Transmit channel",      SettingCommand::channelOut,         "MOUT ", &HWMessages::setChannelOut,         &HWMessages::getChannelOut,
+    { "midi-out",         "Transmit channel",      SettingCommand::channelOut,         ActionCode::channelOut,      &HWMessages::setChannelOut,         &HWMessages::getChannelOut,
       "1|2|3|4|5|6|7|8|9|10|11|12|13|14|15|16" },
-    { "audio-gate",       "Audio gate threshold",  SettingCommand::audioGateThreshold, "INGN ", &HWMessages::setAudioGateThreshold, &HWMessages::getAudioGateThreshold,
+    { "audio-gate",       "Audio gate threshold",  SettingCommand::audioGateThreshold, ActionCode::audioGate,       &HWMessages::setAudioGateThreshold, &HWMessages::getAudioGateThreshold,
       "high|medium|low" },
-    { "lfo-retrigger",    "LFO key retrigger",     SettingCommand::lfoRetrig,          "LFO  ", &HWMessages::setLFORetrig,          &HWMessages::getLFORetrig,
+    { "lfo-retrigger",    "LFO key retrigger",     SettingCommand::lfoRetrig,          ActionCode::lfoRetrigger,    &HWMessages::setLFORetrig,          &HWMessages::getLFORetrig,
       "off|on" },
-    { "arp-hold",         "Arpeggiator hold",      SettingCommand::arpHold,            "ARP  ", &HWMessages::setArpHold,            &HWMessages::getArpHold,
+    { "arp-hold",         "Arpeggiator hold",      SettingCommand::arpHold,            ActionCode::arpHold,         &HWMessages::setArpHold,            &HWMessages::getArpHold,
       "off|on" },
-    { "note-priority",    "Note priority",         SettingCommand::keyboardMode,       "MKEY ", &HWMessages::setKeyboardMode,       &HWMessages::getKeyboardMode,
+    { "note-priority",    "Note priority",         SettingCommand::keyboardMode,       ActionCode::notePriority,    &HWMessages::setKeyboardMode,       &HWMessages::getKeyboardMode,
       "last|low|high" },
-    { "legato",           "Envelope legato",       SettingCommand::legato,             "LKEY ", &HWMessages::setLegatoState,        &HWMessages::getLegatoState,
+    { "legato",           "Envelope legato",       SettingCommand::legato,             ActionCode::legato,          &HWMessages::setLegatoState,        &HWMessages::getLegatoState,
       "off|on" },
     // The curves' three lever positions, top to bottom: straight; rising fast then
     // flat (loud early: for a light touch); rising slowly then steep (a firm touch).
-    { "velocity-curve",   "Velocity response",     SettingCommand::velocityCurve,      "VELO ", &HWMessages::setVelocityCurbNum,    &HWMessages::getVelocityCurbNum,
+    { "velocity-curve",   "Velocity response",     SettingCommand::velocityCurve,      ActionCode::velocityCurve,   &HWMessages::setVelocityCurbNum,    &HWMessages::getVelocityCurbNum,
       "linear|logarithmic|exponential" },
-    { "aftertouch-curve", "Aftertouch response",   SettingCommand::aftertouchCurve,    "AFTE ", &HWMessages::setAftertouchCurbNum,  &HWMessages::getAftertouchCurbNum,
+    { "aftertouch-curve", "Aftertouch response",   SettingCommand::aftertouchCurve,    ActionCode::aftertouchCurve, &HWMessages::setAftertouchCurbNum,  &HWMessages::getAftertouchCurbNum,
       "linear|logarithmic|exponential" },
 } };
+// clang-format on
 } // namespace
 
 juce::StringArray SettingInfo::words() const

@@ -6,7 +6,7 @@
 /**
     The arpeggiator hold lever: Off (low) or On (high).
 
-    A click (or Space) flips it and broadcasts "ARP  " with 0 or 1; Up and Down move
+    A click (or Space) flips it and broadcasts ActionCode::arpHold with 0 or 1; Up and Down move
     it to On and Off and broadcast the same. setArpHold only moves it.
 */
 class GUIArpHold final : public GUILever

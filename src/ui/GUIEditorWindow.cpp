@@ -9,6 +9,7 @@
 #include "PanelTextButton.h"
 #include "SwitchButton.h"
 #include "ZelphoranArt.h"
+#include "protocol/ActionCode.h"
 
 const char* const GUIEditorWindow::ledoff_png = ZelphoranArt::ledoff_png;
 const int GUIEditorWindow::ledoff_pngSize = ZelphoranArt::ledoff_pngSize;
@@ -110,10 +111,10 @@ void GUIEditorWindow::buttonClicked (juce::Button* button)
     {
         // The click toggled the lamp; it shows the connection, which the search will change.
         mConnectButton->setToggleState (mLamp != Lamp::off, juce::dontSendNotification);
-        sendActionMessage ("COMI ");
+        sendActionMessage (ActionCode::connect);
     }
     else if (button == mMonitorButton.get())
-        sendActionMessage ("MONI ");
+        sendActionMessage (ActionCode::monitor);
 }
 
 bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
@@ -125,13 +126,13 @@ bool GUIEditorWindow::keyPressed (const juce::KeyPress& key)
         juce::KeyPress key;
         const char* message;
     } shortcuts[] = {
-        { juce::KeyPress ('s', command, 0), "SAVE " },
-        { juce::KeyPress ('o', command, 0), "LOAD " },
-        { juce::KeyPress ('z', command, 0), "UNDO " },
-        { juce::KeyPress ('z', command | shift, 0), "REDO " },
-        { juce::KeyPress ('y', command, 0), "REDO " },
-        { juce::KeyPress (juce::KeyPress::F5Key), "READ " },
-        { juce::KeyPress ('m', command, 0), "MONI " },
+        {juce::KeyPress ('s', command, 0), ActionCode::save},
+        {juce::KeyPress ('o', command, 0), ActionCode::load},
+        {juce::KeyPress ('z', command, 0), ActionCode::undo},
+        {juce::KeyPress ('z', command | shift, 0), ActionCode::redo},
+        {juce::KeyPress ('y', command, 0), ActionCode::redo},
+        {juce::KeyPress (juce::KeyPress::F5Key), ActionCode::readAgain},
+        {juce::KeyPress ('m', command, 0), ActionCode::monitor},
     };
 
     for (auto& s : shortcuts)

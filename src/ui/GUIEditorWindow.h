@@ -11,8 +11,8 @@ struct SettingInfo;
 
 /**
     The main window's content: the "Configuration" and "Firmware Update" tabs, and
-    the connection lamp (the CONNECT button, which broadcasts "COMI ") with its label;
-    in the tab bar's free middle, the "MIDI Monitor" button ("MONI ").
+    the connection lamp (the CONNECT button, which broadcasts ActionCode::connect) with its label;
+    in the tab bar's free middle, the "MIDI Monitor" button (ActionCode::monitor).
 
     Values reach the tabs only through the setters, which never broadcast.
 
@@ -35,9 +35,9 @@ public:
     void currentTabChanged (juce::TabbedComponent* tabs, int newCurrentTabIndex,
                             const juce::String& newCurrentTabName) override;
     void buttonClicked (juce::Button* button) override;
-    /** Ctrl+S, Ctrl+O, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) broadcast "SAVE ",
-        "LOAD ", "UNDO " and "REDO "; F5 broadcasts "READ "; Ctrl+M "MONI " (the MIDI
-        monitor, also the "MIDI Monitor" button of the tab bar). */
+    /** Ctrl+S, Ctrl+O, Ctrl+Z, Ctrl+Shift+Z and Ctrl+Y (Cmd on macOS) broadcast ActionCode::save,
+        ActionCode::load, ActionCode::undo and ActionCode::redo; F5 broadcasts ActionCode::readAgain; Ctrl+M
+       ActionCode::monitor (the MIDI monitor, also the "MIDI Monitor" button of the tab bar). */
     bool keyPressed (const juce::KeyPress& key) override;
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     std::unique_ptr<juce::ComponentTraverser> createFocusTraverser() override;

@@ -8,7 +8,7 @@ class GUIWebLink;
 
 /**
     The "Firmware Update" tab: the instrument's firmware version, the update button
-    (which broadcasts "FIRM ") and the web-link button, on a printed panel.
+    (which broadcasts ActionCode::firmwareUpdate) and the web-link button, on a printed panel.
 */
 class GUIFirmwareTab final : public juce::Component,
                              public juce::ActionBroadcaster

@@ -6,7 +6,7 @@
 /**
     The audio gate threshold lever: High, Medium, Low (values 0, 1, 2).
 
-    A click (or Space) moves it to the next position and broadcasts "INGN " with the
+    A click (or Space) moves it to the next position and broadcasts ActionCode::audioGate with the
     new value; Up and Down move it one position and broadcast the same.
     setAudioGateThreshold only moves it.
 */

@@ -5,6 +5,7 @@
 #include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/ActionCode.h"
 #include "protocol/SettingTable.h"
 
 const char* const GUIKeyboard::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
@@ -131,10 +132,10 @@ void GUIKeyboard::buttonClicked (juce::Button* button)
 
 void GUIKeyboard::sendMode()
 {
-    sendActionMessage ("MKEY " + juce::String ((unsigned int) mMode));
+    sendActionMessage (ActionCode::withValue (ActionCode::notePriority, (int)mMode));
 }
 
 void GUIKeyboard::sendLegato()
 {
-    sendActionMessage ("LKEY " + juce::String (mLegato ? 1 : 0));
+    sendActionMessage (ActionCode::withValue (ActionCode::legato, mLegato ? 1 : 0));
 }

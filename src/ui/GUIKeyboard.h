@@ -9,9 +9,8 @@ class PanelButton;
     The keyboard's two levers on one transparent component: note priority
     (Last, Low, High for values 0, 1, 2) and envelope legato (Off, On).
 
-    A click on a lever (or Space) moves it and broadcasts "MKEY " or "LKEY " with the
-    new value; Up and Down move it one position and broadcast the same. The setters
-    only move the levers.
+    A click on a lever (or Space) moves it and broadcasts ActionCode::notePriority or ActionCode::legato with
+   the new value; Up and Down move it one position and broadcast the same. The setters only move the levers.
 */
 class GUIKeyboard final : public juce::Component,
                           public juce::ActionBroadcaster,

@@ -6,7 +6,7 @@
 /**
     The LFO key retrigger lever: Off (low) or On (high).
 
-    A click (or Space) flips it and broadcasts "LFO  " with 0 or 1; Up and Down move
+    A click (or Space) flips it and broadcasts ActionCode::lfoRetrigger with 0 or 1; Up and Down move
     it to On and Off and broadcast the same. setRetrig only moves it.
 */
 class GUILFO final : public GUILever

@@ -4,6 +4,7 @@
 #include "ButtonPictures.h"
 #include "PanelButton.h"
 #include "ZelphoranArt.h"
+#include "protocol/ActionCode.h"
 #include "protocol/SettingTable.h"
 
 const char* const GUILever::toggleSwith3_low_png = ZelphoranArt::toggleSwith3_low_png;
@@ -115,5 +116,5 @@ void GUILever::buttonClicked (juce::Button* button)
 
 void GUILever::sendValue()
 {
-    sendActionMessage (juce::String (setting.actionCode) + juce::String ((unsigned int) mValue));
+    sendActionMessage (ActionCode::withValue (setting.actionCode, (int)mValue));
 }

@@ -5,6 +5,7 @@
 #include "PanelButton.h"
 #include "PanelLayout.h"
 #include "ZelphoranArt.h"
+#include "protocol/ActionCode.h"
 #include "protocol/SettingTable.h"
 
 const char* const GUIMIDIChooser::knob171_png = ZelphoranArt::knob171_png;
@@ -128,7 +129,7 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiInKnob->onMoveTo = [this] (int position)
     {
         setChannelIn (position == 0 ? 16 : position - 1);
-        sendActionMessage ("MIN  " + juce::String (mChannelIn));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
     };
 
     mMidiOutKnob->setPositions (transmitNames, transmitFrames);
@@ -137,7 +138,7 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiOutKnob->onMoveTo = [this] (int position)
     {
         setChannelOut (position);
-        sendActionMessage ("MOUT " + juce::String (mChannelOut));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
     };
 
     // A right-click turns a knob back by one, round from the first to the last as a
@@ -145,12 +146,12 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiInKnob->onStepBack = [this]
     {
         setChannelIn ((int)((mChannelIn % 17u + 16u) % 17u));
-        sendActionMessage ("MIN  " + juce::String (mChannelIn));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
     };
     mMidiOutKnob->onStepBack = [this]
     {
         setChannelOut ((int)((mChannelOut + 15u) & 0x0fu));
-        sendActionMessage ("MOUT " + juce::String (mChannelOut));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
     };
 
     for (auto [knob, name] : {std::pair<PanelButton*, const char*>{mMidiInKnob.get(), "midi-in"},
@@ -212,7 +213,8 @@ void GUIMIDIChooser::setChannelOut (int value)
 void GUIMIDIChooser::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
 {
     if (comboBoxThatHasChanged == mMidiOutCombo.get())
-        sendActionMessage ("MOUT " + juce::String (mMidiOutCombo->getSelectedItemIndex()));
+        sendActionMessage (
+            ActionCode::withValue (ActionCode::channelOut, mMidiOutCombo->getSelectedItemIndex()));
 }
 
 void GUIMIDIChooser::buttonClicked (juce::Button* button)
@@ -220,11 +222,11 @@ void GUIMIDIChooser::buttonClicked (juce::Button* button)
     if (button == mMidiInKnob.get())
     {
         setChannelIn ((int) ((mChannelIn + 1u) % 17u));
-        sendActionMessage ("MIN  " + juce::String (mChannelIn));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
     }
     else if (button == mMidiOutKnob.get())
     {
         setChannelOut ((int) ((mChannelOut + 1u) & 0x0fu));
-        sendActionMessage ("MOUT " + juce::String (mChannelOut));
+        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
     }
 }

@@ -9,8 +9,8 @@ class PanelButton;
     The two MIDI channel knobs: transmit (left, channels 1 to 16 as values 0..15) and
     receive (right, channels 1 to 16 as 0..15, then 16 for all channels).
 
-    A click (or Space) turns a knob to the next channel and broadcasts "MOUT " or
-    "MIN  " with the new value; Up and Right turn it one step clockwise, Down and Left
+    A click (or Space) turns a knob to the next channel and broadcasts ActionCode::channelOut or
+    ActionCode::channelIn with the new value; Up and Right turn it one step clockwise, Down and Left
     one step back, without going round, and broadcast the same. setChannelOut and
     setChannelIn only turn the knobs. The scales and captions are printed on the
     parameters tab's background.

@@ -13,6 +13,7 @@
 #include "PanelLayout.h"
 #include "PanelTextButton.h"
 #include "ZelphoranArt.h"
+#include "protocol/ActionCode.h"
 #include "protocol/SettingTable.h"
 
 const char* const GUIParametersTab::mainPanel_backGround_png4 = ZelphoranArt::mainPanel_backGround_jpg;
@@ -140,9 +141,9 @@ void GUIParametersTab::resized()
 void GUIParametersTab::buttonClicked (juce::Button* button)
 {
     if (button == mSaveButton.get())
-        sendActionMessage ("SAVE ");
+        sendActionMessage (ActionCode::save);
     else if (button == mLoadButton.get())
-        sendActionMessage ("LOAD ");
+        sendActionMessage (ActionCode::load);
 }
 
 void GUIParametersTab::registerListener (juce::ActionListener* listener)

@@ -19,7 +19,7 @@ struct SettingInfo;
     the controls broadcast to the listeners given to registerListener.
 
     Two push buttons under the panel's levers keep the settings in a file: "Save
-    settings..." and "Load settings..." broadcast "SAVE " and "LOAD " from the tab itself.
+    settings..." and "Load settings..." broadcast ActionCode::save and ActionCode::load from the tab itself.
 */
 class GUIParametersTab final : public juce::Component,
                                public juce::ActionBroadcaster,

@@ -2,6 +2,7 @@
 #include "GUIUpdater.h"
 
 #include "PanelLayout.h"
+#include "protocol/ActionCode.h"
 
 GUIUpdater::GUIUpdater()
     : GUIPushButton (PanelButton::Kind::pushButton, "Update firmware",
@@ -13,5 +14,5 @@ GUIUpdater::GUIUpdater()
 
 void GUIUpdater::clicked()
 {
-    sendActionMessage ("FIRM ");
+    sendActionMessage (ActionCode::firmwareUpdate);
 }

@@ -3,7 +3,7 @@
 
 #include "GUIPushButton.h"
 
-/** The push button that asks for a firmware update: a click broadcasts "FIRM ". */
+/** The push button that asks for a firmware update: a click broadcasts ActionCode::firmwareUpdate. */
 class GUIUpdater final : public GUIPushButton
 {
 public:

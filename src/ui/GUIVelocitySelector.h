@@ -7,7 +7,7 @@
     The velocity response lever: straight line, fast-then-flat curve, slow-then-steep
     curve (values 0, 1, 2).
 
-    A click (or Space) moves it to the next position and broadcasts "VELO " with the
+    A click (or Space) moves it to the next position and broadcasts ActionCode::velocityCurve with the
     new value; Up and Down move it one position and broadcast the same. setCurb only
     moves it.
 */

@@ -6,6 +6,7 @@
 #include "WindowEventPump.h"
 #include "WindowIdentity.h"
 #include "platform/RememberedText.h"
+#include "protocol/ActionCode.h"
 
 #include <utility>
 
@@ -261,5 +262,5 @@ void MainAppWindow::activationChanged (bool active)
     if (! active)
         mAwayWatcher->left();
     else if (mAwayWatcher->back())
-        mEditorWindow->sendActionMessage ("READ ");
+        mEditorWindow->sendActionMessage (ActionCode::readAgain);
 }

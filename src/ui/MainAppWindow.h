@@ -82,7 +82,7 @@ public:
     void activeWindowStatusChanged() override;
     /** This window or another of the program's (the MIDI monitor) became the active
         one, or stopped being it. Back in front after another program's window was, it
-        broadcasts "READ " (the settings read again), whichever of the program's windows
+        broadcasts ActionCode::readAgain (the settings read again), whichever of the program's windows
         had lost the focus and whichever takes it back; after a box or another window of
         this program, nothing. Which of them it was is told once the focus has settled
         (awaySettleMs). */

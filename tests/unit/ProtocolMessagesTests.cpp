@@ -3,8 +3,10 @@
 #include "InstrumentRig.h"
 #include "ProtocolAnswerForwarder.h"
 #include "ProtocolBytes.h"
-#include "RecordingOutput.h"
 #include "ProtocolScriptedDevice.h"
+#include "RecordingOutput.h"
+#include "protocol/ActionCode.h"
+#include "protocol/SettingTable.h"
 #include "sim/SimulatedZelphoran.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +212,27 @@ TEST (ProtocolMessages, NoPortNoFrameAndNoWait)
     EXPECT_FALSE (HWMessages::mWaitResponse.load());
     EXPECT_EQ (SysexBuilder::static_request_counter, counter);
     EXPECT_EQ (value, 0x55);
+}
+
+// The dispatch and SettingTable take a message by the code that starts it: a code that
+// started another, or a command taken for a setting, would send the wrong thing.
+TEST (ActionCodes, EachIsFiveCharactersAndNoneStartsAnother)
+{
+    std::vector<juce::String> codes{ActionCode::connect,   ActionCode::firmwareUpdate, ActionCode::save,
+                                    ActionCode::load,      ActionCode::undo,           ActionCode::redo,
+                                    ActionCode::readAgain, ActionCode::monitor};
+    for (auto& command : codes)
+        EXPECT_EQ (SettingTable::byActionMessage (command), nullptr) << command;
+    for (auto& s : SettingTable::all())
+    {
+        codes.push_back (s.actionCode);
+        EXPECT_EQ (SettingTable::byActionMessage (ActionCode::withValue (s.actionCode, 1)), &s) << s.name;
+    }
+
+    for (auto& a : codes)
+    {
+        EXPECT_EQ (a.length(), 5) << a;
+        for (auto& b : codes)
+            EXPECT_TRUE (&a == &b || !b.startsWith (a)) << a << " starts " << b;
+    }
 }
