@@ -506,29 +506,29 @@ int timings()
     app->initialise ({});
 
     std::vector<double> keepAlive, unplugged, reconnection, reread;
-    bool ok = app->mConnected;
+    bool ok = app->isConnected();
     for (int run = 0; run < 5 && ok; ++run)
     {
         // Switched off, its port stays: only the silence tells.
-        ok = pumpUntil ([&] { return app->mActiveSenseHeard.load(); });
+        ok = pumpUntil ([&] { return app->isActiveSenseHeard(); });
         instrument.switchOff();
-        ok = ok && pumpUntil ([&] { return ! app->mConnected; });
-        keepAlive.push_back ((double) (Clock::getMillisecondCounter() - app->mLastActiveSense.load()));
+        ok = ok && pumpUntil ([&] { return !app->isConnected(); });
+        keepAlive.push_back ((double)(Clock::getMillisecondCounter() - app->getLastActiveSense()));
 
         // Switched on again: its Active Sensing on the known port brings the search.
         auto start = juce::Time::getMillisecondCounterHiRes();
         const int before = shown;
         instrument.powerCycle();
-        ok = ok && pumpUntil ([&] { return app->mConnected && shown > before; });
+        ok = ok && pumpUntil ([&] { return app->isConnected() && shown > before; });
         reconnection.push_back (juce::Time::getMillisecondCounterHiRes() - start);
 
         // Unplugged: its port leaves the lists.
         start = juce::Time::getMillisecondCounterHiRes();
         instrument.unplug();
-        ok = ok && pumpUntil ([&] { return ! app->mConnected; });
+        ok = ok && pumpUntil ([&] { return !app->isConnected(); });
         unplugged.push_back (juce::Time::getMillisecondCounterHiRes() - start);
         instrument.plugInAgain();
-        ok = ok && pumpUntil ([&] { return app->mConnected && shown > before + 1; });
+        ok = ok && pumpUntil ([&] { return app->isConnected() && shown > before + 1; });
 
         start = juce::Time::getMillisecondCounterHiRes();
         app->readAgain();

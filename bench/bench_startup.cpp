@@ -44,7 +44,7 @@ void startUpToNineSettings (benchmark::State& state)
         totalMs += elapsed;
         state.SetIterationTime (elapsed / 1000.0);
 
-        if (! app->mConnected || ! desktop.boxes.empty())
+        if (!app->isConnected() || !desktop.boxes.empty())
             state.SkipWithError ("the instrument was not found or a box was shown");
 
         app->shutdown();

@@ -317,7 +317,7 @@ void BM_UpdateOtherThreadsCpu (benchmark::State& state)
         auto app = std::make_unique<zelphoranEditorApplication>();
         app->quitHandler = [] {};
         app->initialise ({});
-        if (! app->mConnected)
+        if (!app->isConnected())
             state.SkipWithError ("the editor did not connect");
         if (state.range (1) != 0)
             app->showMidiMonitor();

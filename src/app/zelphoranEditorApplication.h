@@ -107,20 +107,22 @@ public:
         the instrument and shown: the demo program tells its console that it is ready. */
     static inline std::function<void()> settingsShownHandler;
 
-    std::unique_ptr<MainAppWindow> mMainWindow;
-    /** What passes through the ports from the start, for the MIDI monitor: the last
-        few thousand messages, queued by the MIDI threads. */
-    MidiTraffic::Queue mTraffic { MidiMonitorLog::defaultMaxLines };
-    /** Made the first time it is asked for; hidden, not deleted, when closed. */
-    std::unique_ptr<MidiMonitorWindow> mMonitorWindow;
-    std::unique_ptr<MidiInputPort> mMidiIn;
-    std::unique_ptr<MidiOutputPort> mMidiOut;
-    bool mConnected = false;
-    std::atomic<juce::uint32> mLastActiveSense { 0 };
-    /** An Active Sensing has come on the open connection. Until one has, its silence
-        tells nothing: some MIDI services and interfaces never pass it on (Wine's, for
-        one), and their instruments are judged by their ports and their answers. */
-    std::atomic<bool> mActiveSenseHeard { false };
+    /** True while the connection with the instrument is open. */
+    bool isConnected() const noexcept { return mConnected; }
+    /** The open connection's ports; null while not connected. */
+    MidiInputPort* getConnectedInput() override { return mConnected ? mMidiIn.get() : nullptr; }
+    MidiOutputPort* getConnectedOutput() override { return mConnected ? mMidiOut.get() : nullptr; }
+    /** When the connection last heard the instrument's Active Sensing (Clock's milliseconds). */
+    juce::uint32 getLastActiveSense() override { return mLastActiveSense.load (std::memory_order_relaxed); }
+    /** An Active Sensing has come on the open connection. */
+    bool isActiveSenseHeard() override { return mActiveSenseHeard.load (std::memory_order_relaxed); }
+    /** Tests put the last Active Sensing at a time of their own. */
+    void setLastActiveSenseForTesting (juce::uint32 time) { mLastActiveSense.store (time); }
+
+    /** The main window; null before initialise and after shutdown. */
+    MainAppWindow* getMainWindow() const noexcept { return mMainWindow.get(); }
+    /** The MIDI monitor's window; null until it is first asked for. */
+    MidiMonitorWindow* getMonitorWindow() const noexcept { return mMonitorWindow.get(); }
 
 private:
     /** Marks a step that runs on the message thread; the last one out carries out a
@@ -138,10 +140,6 @@ private:
     };
 
     // What the connection watcher and the panel's settings read and are told.
-    MidiInputPort* getConnectedInput() override { return mConnected ? mMidiIn.get() : nullptr; }
-    MidiOutputPort* getConnectedOutput() override { return mConnected ? mMidiOut.get() : nullptr; }
-    juce::uint32 getLastActiveSense() override { return mLastActiveSense.load (std::memory_order_relaxed); }
-    bool isActiveSenseHeard() override { return mActiveSenseHeard.load (std::memory_order_relaxed); }
     bool isFreeToAct() override;
     void instrumentLost() override;
     bool instrumentsAppeared (const std::vector<QuickSearch::Found>& found) override;
@@ -201,6 +199,22 @@ private:
     bool mRetryBoxOpen = false;
     bool mRetryFound = false;
     int mRetryBoxDepth = 0;
+
+    // The connection and the windows.
+    std::unique_ptr<MainAppWindow> mMainWindow;
+    /** What passes through the ports from the start, for the MIDI monitor: the last
+        few thousand messages, queued by the MIDI threads. */
+    MidiTraffic::Queue mTraffic{MidiMonitorLog::defaultMaxLines};
+    /** Made the first time it is asked for; hidden, not deleted, when closed. */
+    std::unique_ptr<MidiMonitorWindow> mMonitorWindow;
+    std::unique_ptr<MidiInputPort> mMidiIn;
+    std::unique_ptr<MidiOutputPort> mMidiOut;
+    bool mConnected = false;
+    std::atomic<juce::uint32> mLastActiveSense{0};
+    /** An Active Sensing has come on the open connection. Until one has, its silence
+        tells nothing: some MIDI services and interfaces never pass it on (Wine's, for
+        one), and their instruments are judged by their ports and their answers. */
+    std::atomic<bool> mActiveSenseHeard{false};
 
     // The settings on the panel, with the values shown and the undo history.
     std::unique_ptr<PanelSettings> mPanel;

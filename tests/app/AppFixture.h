@@ -61,13 +61,13 @@ protected:
         app->initialise ({});
     }
 
-    MainAppWindow& window() { return *app->mMainWindow; }
+    MainAppWindow& window() { return *app->getMainWindow(); }
 
     /** Waits until the connection has heard the instrument's Active Sensing: from then
         on its silence counts. */
     bool activeSenseHeard()
     {
-        return UiTest::pumpUntil ([this] { return app->mActiveSenseHeard.load(); });
+        return UiTest::pumpUntil ([this] { return app->isActiveSenseHeard(); });
     }
 
     juce::String connectionText()

@@ -38,7 +38,7 @@ TEST_F (AppFixture, StartUpConnectsShowsTheVersionAndReadsTheNineSettingsInOrder
 
     start();
 
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
     EXPECT_EQ (firmwareText(), "1.0.2.1");
     EXPECT_EQ (getRequests(), readOrder);
@@ -78,7 +78,7 @@ TEST_F (AppFixture, WithoutAnInstrumentEverySearchIsFollowedByTheRetryBoxUntilTh
 
     start();
 
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (identityRequests(), 8);   // four searches of two requests each
     ASSERT_EQ (desktop.boxes.size(), 5u);
     for (int i = 0; i < 4; ++i)
@@ -101,7 +101,7 @@ TEST_F (AppFixture, WithoutAMidiSystemTheRetryBoxSaysWhatIsMissing)
 
     start();
 
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     ASSERT_EQ (desktop.boxes.size(), 2u);
     EXPECT_EQ (desktop.boxes[0].title, "No instrument found");
     EXPECT_EQ (desktop.boxes[0].message, "This computer has no MIDI system: the ALSA sequencer /dev/snd/seq is missing.\n"
@@ -113,7 +113,7 @@ TEST_F (AppFixture, ClicksAndSettingCodesWriteTheInstrument)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     UiTest::click (*UiTest::onlyButton (*UiTest::find<GUILFO> (window())));
     EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
@@ -137,29 +137,29 @@ TEST_F (AppFixture, KeepAliveAllows300MsRefuses301AndSurvivesTheCounterWrap)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_TRUE (activeSenseHeard());
     sim.setActiveSensingPeriodMs (0);
     juce::Thread::sleep (50);                  // let an Active Sensing on its way arrive
     Clock::setSource (&fakeClock);
 
-    app->mLastActiveSense = 1000;
+    app->setLastActiveSenseForTesting (1000);
     fakeNow = 1300;
     app->actionListenerCallback ("LFO  1");
     EXPECT_EQ (lastFrame (sim)[9], 1);
 
-    app->mLastActiveSense = 0xffffffffu - 95;  // 96 ms before the wrap, now 50 ms after it
+    app->setLastActiveSenseForTesting (0xffffffffu - 95); // 96 ms before the wrap, now 50 ms after it
     fakeNow = 50;
     app->actionListenerCallback ("LFO  0");
     EXPECT_EQ (lastFrame (sim)[9], 0);
     EXPECT_TRUE (desktop.boxes.empty());
 
     const auto sent = sim.getReceived().size();
-    app->mLastActiveSense = 1000;
+    app->setLastActiveSenseForTesting (1000);
     fakeNow = 1301;
     app->actionListenerCallback ("LFO  1");
     EXPECT_EQ (sim.getReceived().size(), sent);
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
     EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
@@ -178,14 +178,14 @@ TEST_F (AppFixture, ASettingThatCannotBeSentClosesTheConnectionWithTheDisconnect
     // failed send tells.
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
     const auto sent = sim.getReceived().size();
     service.failSendsAfter (sim.getDeviceId(), 0);
 
     app->actionListenerCallback ("LFO  1");
 
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
     EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
@@ -195,7 +195,7 @@ TEST_F (AppFixture, ASettingThatCannotBeSentClosesTheConnectionWithTheDisconnect
     // Back again, CONNECT makes a connection that writes.
     service.failSendsAfter (sim.getDeviceId(), -1);
     app->actionListenerCallback ("COMI 0");
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     app->actionListenerCallback ("LFO  1");
     EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
     EXPECT_EQ (desktop.boxes.size(), 1u);
@@ -206,12 +206,12 @@ TEST_F (AppFixture, ASettingRightAfterConnectingIsSentBeforeTheFirstActiveSensin
     auto& sim = plugInstrument();
     sim.setActiveSensingPeriodMs (0);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     app->actionListenerCallback ("ARP  1");
 
     EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::arpHold) == 1; }));
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_TRUE (desktop.boxes.empty());
 }
 
@@ -223,12 +223,12 @@ TEST_F (AppFixture, AnUnknownCodeWithAStaleActiveSensingClosesTheConnection)
     sim.setActiveSensingPeriodMs (0);
     juce::Thread::sleep (50);
     Clock::setSource (&fakeClock);
-    app->mLastActiveSense = 5000;
+    app->setLastActiveSenseForTesting (5000);
     fakeNow = 5400;
 
     app->actionListenerCallback ("HELLO");
 
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
 }
 
@@ -242,7 +242,7 @@ TEST_F (AppFixture, AnUnansweredThirdReadStopsTheReadAndClosesTheConnection)
     start();
 
     EXPECT_EQ (getRequests(), (std::vector<int> { 0x06, 0x08, 0x0a }));
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Update error"));
     EXPECT_EQ (desktop.boxes[0].message, "Unable to communicate with Zelphoran. Closing connection !");
@@ -272,7 +272,7 @@ TEST_F (AppFixture, DecliningTheOfferKeepsTheConnectionWithoutReading)
 
     start();
 
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (firmwareText(), "1.0.0.9");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware version"));
     EXPECT_EQ (desktop.boxes[0].message,
@@ -287,7 +287,7 @@ TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnecti
     sim.setSilent (true);
     desktop.answerNext ({false});
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     EXPECT_FALSE (holds()); // no instrument: nothing of its shown
 
     // Dimmed while the settings are read, lit once all nine are.
@@ -308,13 +308,13 @@ TEST_F (AppFixture, ThePanelHoldsTheInstrumentsValuesFromTheReadUntilTheConnecti
     look.startTimer (5);
     app->actionListenerCallback ("COMI ");
     look.stopTimer();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_FALSE (heldDuringTheRead);
     EXPECT_TRUE (holds());
 
     // The connection gone: dimmed again.
     instrument.reset();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     EXPECT_FALSE (holds());
 }
 
@@ -323,7 +323,7 @@ TEST_F (AppFixture, DecliningTheOfferLeavesThePanelWithoutTheInstrumentsValues)
     plugInstrument().setFirmwareVersion (1, 0, 0, 9);
     desktop.answerNext ({false});
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_FALSE (UiTest::find<GUIParametersTab> (window())->holdsInstrumentValues());
 }
 
@@ -361,7 +361,7 @@ TEST_F (AppFixture, AcceptingTheOfferUpdatesTheInstrumentThenShowsTheSettingsItH
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Firmware version", "Firmware update: complete", "Settings after the update"));
     EXPECT_EQ (sim.getRebootCount(), 1);
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (firmwareText(), "1.0.2.1");
 
     // Saved before, offered and put back after, then read into the panel.
@@ -390,7 +390,7 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
     sim.startInLoader();
     desktop.answerNext ({ false });   // the start-up search's offer to finish the update
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update"));
 
     desktop.onBox = [&] (const ScriptedDesktopServices::Box& box)
@@ -408,7 +408,7 @@ TEST_F (AppFixture, FirmWhileNotConnectedUpdatesAnInstrumentLeftInItsLoader)
     EXPECT_TRUE (desktop.boxes[1].message.startsWith ("Update the Zelphoran on \"Zelphoran MIDI 1\", which waits in its "
                                                       "firmware loader, to "))
         << desktop.boxes[1].message;
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
 }
 
 TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
@@ -420,7 +420,7 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
 
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     const int searches = identityRequests();
 
     app->actionListenerCallback ("FIRM ");
@@ -432,7 +432,7 @@ TEST_F (AppFixture, FirmWithTheFileMissingSaysSoCreatesNothingAndSearchesAgain)
     EXPECT_FALSE (missing.exists());
     EXPECT_EQ (identityRequests(), searches + 1);   // only the new search, no update detection
     EXPECT_EQ (sim.getRebootCount(), 0);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     folder.getFile().deleteRecursively();
 }
 
@@ -485,7 +485,7 @@ TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedA
             sim.restart();
     };
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     app->actionListenerCallback ("FIRM ");
 
@@ -498,7 +498,7 @@ TEST_F (AppWithoutFirmware, TheMissingBoxNamesEveryFolderAndTheChosenFileIsUsedA
         EXPECT_TRUE (box.message.contains ("\"" + root.getChildFile (sub).getFullPathName() + "\"")) << sub << ": " << box.message;
     EXPECT_EQ (desktop.fileChoosers, juce::StringArray ("Choose the firmware file"));
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
 
     // The next update takes the remembered file without asking.
     app->actionListenerCallback ("FIRM ");
@@ -519,7 +519,7 @@ TEST_P (AppWithoutFirmwareNotChosen, UpdatesNothingRemembersNothingAndSearchesAg
     const bool ok = GetParam();
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     const int searches = identityRequests();
 
     desktop.answerNext ({ ok });
@@ -529,7 +529,7 @@ TEST_P (AppWithoutFirmwareNotChosen, UpdatesNothingRemembersNothingAndSearchesAg
     EXPECT_EQ (desktop.fileChoosers.size(), ok ? 1 : 0);
     EXPECT_EQ (identityRequests(), searches + 1);   // only the new search
     EXPECT_EQ (sim.getRebootCount(), 0);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (FirmwareLocation::rememberedFile(), juce::File());
 }
 
@@ -555,14 +555,14 @@ TEST_F (AppFixture, ConnectPressedDuringTheSettingsReadIsIgnored)
             }
         }
     } connect;
-    connect.due = [&] { return app != nullptr && app->mConnected && getRequests().size() == 3; };
+    connect.due = [&] { return app != nullptr && app->isConnected() && getRequests().size() == 3; };
     connect.press = [&] { app->actionListenerCallback ("COMI "); };
     connect.startTimer (1);
     start();
 
     EXPECT_FALSE (connect.isTimerRunning());   // it was pressed
     EXPECT_TRUE (desktop.boxes.empty());
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
 
     // One search, one whole read: the CONNECT that came in during it was dropped.
@@ -576,14 +576,14 @@ TEST_F (AppFixture, ClosingTheWindowQuitsAndShutdownClosesTheConnection)
 {
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_EQ (service.getNumOpenInputs(), 1);
 
     window().closeButtonPressed();
     EXPECT_EQ (quits, 1);
 
     app->shutdown();
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (service.getNumOpenInputs(), 0);
     EXPECT_EQ (service.getNumOpenOutputs(), 0);
     EXPECT_EQ (connectionText(), "NOT Connected");
@@ -598,7 +598,7 @@ TEST_F (AppFixture, APortHeldByAnotherProgramIsNamedInTheRetryBoxAndTheRetryFind
 
     start();
 
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_EQ (desktop.titles(), juce::StringArray ("No instrument found"));
     const auto& text = desktop.boxes[0].message;
     EXPECT_TRUE (text.startsWith ("The software was not able to find a Zelphoran connected to the computer.\n")) << text;

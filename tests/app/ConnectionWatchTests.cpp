@@ -28,9 +28,9 @@ protected:
     void startConnectedWithTheClockStopped()
     {
         start();
-        ASSERT_TRUE (app->mConnected);
+        ASSERT_TRUE (app->isConnected());
         ASSERT_TRUE (activeSenseHeard());
-        fakeNow = app->mLastActiveSense.load();
+        fakeNow = app->getLastActiveSense();
         Clock::setSource (&fakeClock);
     }
 
@@ -56,17 +56,17 @@ TEST_F (ConnectionWatch, SilenceForMoreThan300MsClosesTheConnectionOnItsOwnWithO
     auto& sim = plugInstrument();
     startConnectedWithTheClockStopped();
     sim.switchOff();   // its port stays in the list: only the silence tells
-    const auto last = app->mLastActiveSense.load();
+    const auto last = app->getLastActiveSense();
 
     fakeNow = last + 300;
     watcher().check();
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
     EXPECT_TRUE (desktop.boxes.empty());
 
     fakeNow = last + 301;
     watcher().check();
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Connection"));
     EXPECT_EQ (desktop.boxes[0].message, "Zelphoran has been disconnected !");
@@ -85,17 +85,17 @@ TEST_F (ConnectionWatch, APortThatLeavesTheDeviceListClosesTheConnectionWithoutW
 
     sim.unplug();
 
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     EXPECT_EQ (connectionText(), "NOT Connected");
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
-    EXPECT_EQ (fakeNow.load(), app->mLastActiveSense.load());   // the clock never moved
+    EXPECT_EQ (fakeNow.load(), app->getLastActiveSense()); // the clock never moved
 }
 
 TEST_F (ConnectionWatch, APluggedBackInstrumentIsConnectedAndReadWhileTheBoxIsStillOpen)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     size_t requestsBefore = 0;
     bool readWhileOpen = false;
@@ -109,14 +109,15 @@ TEST_F (ConnectionWatch, APluggedBackInstrumentIsConnectedAndReadWhileTheBoxIsSt
         sim.setSetting (SimulatedZelphoran::channelIn, 5);
         requestsBefore = getRequests().size();
         sim.plugInAgain();
-        readWhileOpen = UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); });
+        readWhileOpen =
+            UiTest::pumpUntil ([&] { return app->isConnected() && readAgainSince (requestsBefore); });
     };
 
     sim.unplug();
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return desktop.boxes.size() == 1; }));
 
     EXPECT_TRUE (readWhileOpen);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
     EXPECT_TRUE (channelInShown (5));
     EXPECT_EQ (desktop.closings, 1);   // the "Connection" box was closed for the person
@@ -128,9 +129,9 @@ TEST_F (ConnectionWatch, AnInstrumentSwitchedOffAndOnOnTheSamePortIsFoundByItsAc
     auto& sim = plugInstrument();
     startConnectedWithTheClockStopped();
     sim.switchOff();
-    fakeNow = app->mLastActiveSense.load() + 301;
+    fakeNow = app->getLastActiveSense() + 301;
     watcher().check();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     EXPECT_EQ (watcher().getKnownPort(), "Zelphoran MIDI 1");
 
     // Nothing changes in the device list: only its Active Sensing tells it is back.
@@ -140,7 +141,7 @@ TEST_F (ConnectionWatch, AnInstrumentSwitchedOffAndOnOnTheSamePortIsFoundByItsAc
     sim.setSetting (SimulatedZelphoran::channelIn, 9);
     sim.powerCycle();
 
-    EXPECT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); }));
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return app->isConnected() && readAgainSince (requestsBefore); }));
     EXPECT_TRUE (channelInShown (9));
     EXPECT_EQ (watcher().getSearchesStarted(), searches + 1);
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
@@ -155,11 +156,11 @@ TEST_F (ConnectionWatch, AnInstrumentThatComesBackInItsLoaderIsOfferedTheUpdateA
 
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     // The cable was pulled during an update: it comes back in its loader.
     instrument.reset();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     auto& sim = plugInstrument();
     sim.startInLoader();
     desktop.answerNext ({ true });
@@ -175,7 +176,7 @@ TEST_F (ConnectionWatch, AnInstrumentThatComesBackInItsLoaderIsOfferedTheUpdateA
     EXPECT_TRUE (desktop.boxes[1].okCancel);
     EXPECT_TRUE (desktop.boxes[1].message.contains ("waits in its firmware loader"));
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
 }
 
 TEST_F (ConnectionWatch, ConnectFindsAnInstrumentInItsLoaderAndOffersTheUpdateInsteadOfTheRetryBox)
@@ -184,7 +185,7 @@ TEST_F (ConnectionWatch, ConnectFindsAnInstrumentInItsLoaderAndOffersTheUpdateIn
     sim.setSilent (true);
     desktop.answerNext ({ false });
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     desktop.boxes.clear();
 
     sim.setSilent (false);
@@ -194,7 +195,7 @@ TEST_F (ConnectionWatch, ConnectFindsAnInstrumentInItsLoaderAndOffersTheUpdateIn
 
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Firmware update"));
     EXPECT_TRUE (desktop.boxes[0].message.contains ("waits in its firmware loader"));
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (sim.getRebootCount(), 0);   // Cancel: nothing was sent towards an update
 }
 
@@ -202,9 +203,9 @@ TEST_F (ConnectionWatch, APortThatComesAndGoesManyTimesStartsOneSearchAndShowsOn
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.unplug();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     const auto searches = watcher().getSearchesStarted();
     const auto requestsBefore = getRequests().size();
 
@@ -216,13 +217,13 @@ TEST_F (ConnectionWatch, APortThatComesAndGoesManyTimesStartsOneSearchAndShowsOn
     }
     sim.plugInAgain();
 
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected && readAgainSince (requestsBefore); }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->isConnected() && readAgainSince (requestsBefore); }));
     EXPECT_EQ (watcher().getSearchesStarted(), searches + 1);
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
 
     // While a search runs, more changes wait for it and start one more at most.
     sim.unplug();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     sim.setSilent (true);
     const auto requestsBeforeSearch = identityRequests();
     sim.plugInAgain();
@@ -238,7 +239,7 @@ TEST_F (ConnectionWatch, APortThatComesAndGoesManyTimesStartsOneSearchAndShowsOn
         sim.plugInAgain();
     }
     sim.setSilent (false);
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return app->isConnected(); }));
     EXPECT_EQ (watcher().getSearchesStarted(), running + 1);
     EXPECT_EQ (desktop.titles(), juce::StringArray ({ "Connection", "Connection" }));
 }
@@ -247,9 +248,9 @@ TEST_F (ConnectionWatch, AClickWhileNotConnectedPutsTheLeverBackAndSaysEditingWa
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.unplug();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     const auto received = sim.getReceived().size();
 
     auto* lever = UiTest::onlyButton (*UiTest::find<GUILFO> (window()));
@@ -271,18 +272,19 @@ TEST_F (ConnectionWatch, APortLetGoOfAfterTheSearchWasGivenUpIsConnectedAndReadO
     service.holdInAnotherProgram (sim.getDeviceId(), true);
     desktop.answerNext ({ false });   // "No instrument found": Cancel
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     ASSERT_EQ (desktop.titles(), juce::StringArray ({ "No instrument found", "No instrument found" }));
     EXPECT_TRUE (desktop.boxes[0].message.contains ("Zelphoran MIDI 1"));   // the held port named
 
     service.holdInAnotherProgram (sim.getDeviceId(), false);
 
     // Connected, read, and no longer trying the port.
-    ASSERT_TRUE (UiTest::pumpUntil ([&]
-                                    {
-                                        return app->mConnected && getRequests().size() >= readOrder.size()
-                                               && watcher().getHeldPorts().isEmpty();
-                                    }));
+    ASSERT_TRUE (UiTest::pumpUntil (
+        [&]
+        {
+            return app->isConnected() && getRequests().size() >= readOrder.size() &&
+                   watcher().getHeldPorts().isEmpty();
+        }));
     EXPECT_EQ (connectionText(), "Connected");
     EXPECT_EQ (getRequests(), readOrder);
     EXPECT_EQ (desktop.boxes.size(), 2u);
@@ -306,7 +308,7 @@ TEST_F (ConnectionWatch, APortLetGoOfWhileTheRetryBoxIsOpenClosesItAndConnectsAs
     start();
 
     EXPECT_TRUE (closedWhileOpen);
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
     EXPECT_EQ (getRequests(), readOrder);   // read once, by the search that the box's close ran again
     EXPECT_EQ (desktop.titles(), juce::StringArray ("No instrument found"));   // no "Editing is disabled"
@@ -329,22 +331,22 @@ TEST_F (ConnectionWatchOverWinMM, AnInstrumentWhoseActiveSensingNeverArrivesStay
     winmm.filtersActiveSensing = true;
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (getRequests(), readOrder);
 
     Clock::setSource (&fakeClock);
-    fakeNow = app->mLastActiveSense.load() + 5000;
+    fakeNow = app->getLastActiveSense() + 5000;
     watcher().check();
     app->actionListenerCallback ("LFO  1");
     EXPECT_TRUE (UiTest::pumpUntil ([&] { return sim.getSetting (SimulatedZelphoran::lfoRetrig) == 1; }));
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
     EXPECT_EQ (connectionText(), "Connected");
-    EXPECT_FALSE (app->mActiveSenseHeard.load());
+    EXPECT_FALSE (app->isActiveSenseHeard());
     EXPECT_TRUE (desktop.boxes.empty());
 
     // The other signs still tell: its port leaving the device list.
     sim.unplug();
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! app->mConnected; }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return !app->isConnected(); }));
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
 }
 
@@ -354,8 +356,8 @@ TEST_F (ConnectionWatchOverWinMM, AnInstrumentWhoseActiveSensingStopsIsLostAsOve
     startConnectedWithTheClockStopped();
     sim.switchOff();
 
-    fakeNow = app->mLastActiveSense.load() + 301;
+    fakeNow = app->getLastActiveSense() + 301;
     watcher().check();
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (desktop.titles(), juce::StringArray ("Connection"));
 }

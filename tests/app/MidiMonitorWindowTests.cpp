@@ -15,7 +15,7 @@ namespace
 class MidiMonitor : public AppFixture
 {
 protected:
-    MidiMonitorWindow* monitor() const { return app->mMonitorWindow.get(); }
+    MidiMonitorWindow* monitor() const { return app->getMonitorWindow(); }
 
     /** The first line of the monitor whose message ends with the words, or null. */
     const MidiMonitorLog::Line* line (const juce::String& words)
@@ -37,7 +37,7 @@ TEST_F (MidiMonitor, CtrlMOpensItWithWhatPassedSinceTheStartAndALeverClickShowsI
 {
     plugInstrument().setSetting (SimulatedZelphoran::lfoRetrig, 0);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_EQ (monitor(), nullptr);
 
     auto* editor = UiTest::find<GUIEditorWindow> (window());
@@ -67,7 +67,7 @@ TEST_F (MidiMonitor, PauseHoldsTheListClearEmptiesItCopyAndSaveTakeItsLinesAndTh
 {
     plugInstrument().setSetting (SimulatedZelphoran::lfoRetrig, 0);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     // The tab bar's button, as a person or a screen reader finds it.
     auto* button = UiTest::find<juce::TextButton> (window(), { 528, 3, 104, 24 });

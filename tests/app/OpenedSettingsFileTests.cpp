@@ -65,7 +65,7 @@ protected:
     {
         auto& sim = plugInstrument();
         start();
-        EXPECT_TRUE (app->mConnected);
+        EXPECT_TRUE (app->isConnected());
         EXPECT_TRUE (sim.waitUntilMessagesTaken (10000));
         return sim;
     }
@@ -191,7 +191,7 @@ TEST_F (OpenedSettingsFile, WithoutAnInstrumentItIsRefusedOnceTheStartUpSearchIs
 {
     desktop.answerNext ({ false });   // no retry
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     const auto file = folder.getChildFile ("mine.syx");
     writeSettings (file, std::vector<unsigned char> (SettingTable::all().size(), 0));
     desktop.boxes.clear();

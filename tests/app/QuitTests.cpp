@@ -95,7 +95,7 @@ TEST_F (Quitting, DuringTheStartUpSearchStopsItAtItsNextLook)
     EXPECT_EQ (quitsDuringSearch, 0);   // not while the search window was up
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (desktop.boxes.empty());   // neither the retry box nor any other
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (identityRequests(), 0);   // the instrument, behind the silent port, was never asked
     expectNoPortOpen();
 }
@@ -125,7 +125,7 @@ TEST_F (Quitting, DuringTheUploadGivesItUpAsCancelDoesAndSearchesNoMore)
     sim.setAckFault (20, SimulatedZelphoran::AckFault::drop);
     desktop.answerNext ({ false });   // nothing in normal firmware at start-up: give up
     start();
-    ASSERT_FALSE (app->mConnected);
+    ASSERT_FALSE (app->isConnected());
     desktop.boxes.clear();
     sim.clearReceived();
 
@@ -144,7 +144,7 @@ TEST_F (Quitting, DuringTheUploadGivesItUpAsCancelDoesAndSearchesNoMore)
     EXPECT_EQ (sim.getMode(), SimulatedZelphoran::Mode::loader);
     EXPECT_GT (searchesBeforeQuit, 0);
     EXPECT_EQ (identityRequests(), searchesBeforeQuit);   // no search after the update
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     expectNoPortOpen();
 
     // Left in its loader, as after Cancel: the next update completes there.
@@ -183,7 +183,7 @@ TEST_F (Quitting, GoOnAtTheCloseQuestionLetsTheUploadFinish)
     EXPECT_EQ (quits, 0);
     EXPECT_TRUE (sim.isUploadComplete());
     EXPECT_EQ (sim.getUploadedImage(), image);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
 
     // Once the upload is over the close button asks nothing.
     closeWindow();
@@ -226,7 +226,7 @@ TEST_F (Quitting, WithNothingRunningQuitsAtOnce)
 {
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (quits, 0);
 
     closeWindow();
@@ -241,7 +241,7 @@ TEST_F (AppFixture, ASecondConnectQueuedDuringASearchIsDroppedAndTheInstrumentsP
     auto& sim = plugInstrument();
     sim.setSetting (SimulatedZelphoran::lfoRetrig, 1);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.clearReceived();
 
     // A double click on the lamp: the second CONNECT arrives during the first search.
@@ -252,9 +252,9 @@ TEST_F (AppFixture, ASecondConnectQueuedDuringASearchIsDroppedAndTheInstrumentsP
     EXPECT_EQ (pressed, 1);
     EXPECT_TRUE (desktop.boxes.empty());
     EXPECT_EQ (identityRequests(), 1);
-    ASSERT_TRUE (app->mConnected);
-    EXPECT_NE (app->mMidiIn, nullptr);
-    ASSERT_NE (app->mMidiOut, nullptr);
+    ASSERT_TRUE (app->isConnected());
+    EXPECT_NE (app->getConnectedInput(), nullptr);
+    ASSERT_NE (app->getConnectedOutput(), nullptr);
     EXPECT_EQ (getRequests(), (std::vector<int> { 0x06, 0x08, 0x0a, 0x10, 0x26, 0x0c, 0x0e, 0x12, 0x14 }));
 
     // The ports handed over are the instrument's: a setting reaches it.
@@ -267,7 +267,7 @@ TEST_F (Quitting, ASettingClickedJustBeforeTheCloseStillReachesTheInstrument)
     auto& sim = plugInstrument();
     sim.setSetting (SimulatedZelphoran::lfoRetrig, 0);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.clearReceived();
 
     // The click waits in the queue when the close comes.

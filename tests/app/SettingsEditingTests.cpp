@@ -95,7 +95,7 @@ TEST_F (SettingsEditing, SaveWritesTheNineSettingsAsTheToolsBackupDoes)
     sim.setSetting (SimulatedZelphoran::channelIn, 16);
     sim.setSetting (SimulatedZelphoran::velocityCurve, 2);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     desktop.fileToSave = folder.getChildFile ("desk");
 
     app->actionListenerCallback ("SAVE ");
@@ -143,7 +143,7 @@ TEST_F (SettingsEditing, AFileOfAnotherKindIsRefusedNamingItsFirstFaultAsTheTool
 
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
     const auto received = sim.getReceived().size();
 
@@ -168,7 +168,7 @@ TEST_F (SettingsEditing, LoadSendsReadsBackAndUndoRedoWalkAcrossIt)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     const auto before = valuesOf (sim);
 
     // A click: LFO retrigger 0 -> 1.
@@ -217,7 +217,7 @@ TEST_F (SettingsEditing, LoadSendsReadsBackAndUndoRedoWalkAcrossIt)
 
     // Read again (CONNECT): the history is gone.
     app->actionListenerCallback ("COMI ");
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     app->actionListenerCallback ("REDO ");
     app->actionListenerCallback ("UNDO ");
     ASSERT_TRUE (sim.waitUntilMessagesTaken (10000));
@@ -235,7 +235,7 @@ TEST_F (SettingsEditing, EveryRowOfTheSettingTableReachesThePanelTheHistoryAndTh
         sim.setSetting ((SimulatedZelphoran::Setting) s.setCommand, (unsigned char) (s.words().size() - 1));
     const auto before = valuesOf (sim);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     // The instrument holds the value and the setting's control shows it.
     const auto holdsAndShows = [&] (const SettingInfo& s, unsigned char value)
@@ -285,7 +285,7 @@ TEST_F (SettingsEditing, TheChoosersOpenWhereTheLastFileWasEvenInTheNextRun)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     const auto elsewhere = folder.getChildFile ("elsewhere");
     ASSERT_TRUE (elsewhere.createDirectory().wasOk());
     desktop.fileToSave = elsewhere.getChildFile ("a.syx");
@@ -317,7 +317,7 @@ TEST_F (SettingsEditing, BeforeAnyFileTheChoosersOpenInDocumentsWhereItExistsEls
     environment.set ("USERPROFILE", home.getFullPathName().toRawUTF8());
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     desktop.fileToChoose = juce::File();
 
     app->actionListenerCallback ("LOAD ");
@@ -337,7 +337,7 @@ TEST_F (SettingsEditing, WithOneInstrumentTheTitleIsTheProgramsAlone)
 {
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (window().getName(), "Zelphoran Connection");
 }
 
@@ -373,7 +373,7 @@ TEST_F (SettingsEditing, NotConnectedOrInTheLoaderSaveLoadAndAClickSayWhatWaitsA
         desktop.boxes.clear();
         desktop.answerNext ({false}); // no retry; no update now
         start();
-        ASSERT_FALSE (app->mConnected);
+        ASSERT_FALSE (app->isConnected());
         ASSERT_EQ (desktop.titles()[0], loader ? "Firmware update" : "No instrument found");
 
         for (auto& c : cases)
@@ -411,12 +411,12 @@ TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConne
 
     start();
 
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     ASSERT_EQ (desktop.lists.size(), 1u);
     EXPECT_EQ (desktop.lists[0], juce::StringArray ({ "Zelphoran MIDI 1 (firmware 1.0.2.1)",
                                                      "Zelphoran MIDI 2 (firmware 1.1.0.0)" }));
     EXPECT_EQ (firmwareText(), "1.1.0.0");
-    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+    EXPECT_EQ (app->getConnectedOutput()->getName(), "Zelphoran MIDI 2");
     EXPECT_TRUE (getRequests().empty());   // the first was not read
     // With two of them, the title names the one being edited.
     EXPECT_EQ (window().getName(), "Zelphoran Connection: Zelphoran MIDI 2");
@@ -425,16 +425,16 @@ TEST_F (SettingsEditing, WithTwoInstrumentsTheEditorAsksRemembersThePortAndConne
     app->shutdown();
     app.reset();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (desktop.lists.size(), 1u);
-    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+    EXPECT_EQ (app->getConnectedOutput()->getName(), "Zelphoran MIDI 2");
 
     // CONNECT offers the choice again.
     desktop.listAnswer = 0;
     app->actionListenerCallback ("COMI ");
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (desktop.lists.size(), 2u);
-    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 1");
+    EXPECT_EQ (app->getConnectedOutput()->getName(), "Zelphoran MIDI 1");
     EXPECT_EQ (firmwareText(), "1.0.2.1");
     EXPECT_FALSE (getRequests().empty());
     EXPECT_EQ (window().getName(), "Zelphoran Connection: Zelphoran MIDI 1");
@@ -499,7 +499,7 @@ protected:
     void leaveFromTheMonitorAndComeBack()
     {
         app->showMidiMonitor();
-        auto& monitor = *app->mMonitorWindow;
+        auto& monitor = *app->getMonitorWindow();
         ASSERT_TRUE (UiTest::pumpUntil ([&] { return monitor.isActiveWindow(); }));
         // The main window's own leaving (to the monitor) has settled as a window of this program.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
@@ -562,7 +562,7 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
         sim.setSetting (SimulatedZelphoran::velocityCurve, 0);
         sim.setSetting (SimulatedZelphoran::lfoRetrig, 0);
         start();
-        ASSERT_TRUE (app->mConnected);
+        ASSERT_TRUE (app->isConnected());
 
         // A click in the editor, then someone at the instrument turns the velocity
         // response: the instrument says nothing of it.
@@ -577,7 +577,7 @@ TEST_F (ReadingAgain, F5AndComingBackFromAnotherProgramShowWhatTheInstrumentHold
         {
             EXPECT_TRUE (UiTest::pumpUntil ([&] { return shownWord (window(), velocity) == "exponential"; }));
             EXPECT_EQ (getRequests().size(), requests + 9);
-            EXPECT_TRUE (app->mConnected);
+            EXPECT_TRUE (app->isConnected());
             // The history's steps started from values that the instrument no longer
             // holds: Ctrl+Z takes nothing back.
             app->actionListenerCallback ("UNDO ");
@@ -608,7 +608,7 @@ TEST_F (ReadingAgain, AConnectionReadsEachSettingOnceAndGoingToTheMonitorAndBack
 {
     plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     EXPECT_EQ (getRequests().size(), 9u);
 
     // The window manager gives the window the focus after the start-up's boxes and
@@ -619,11 +619,11 @@ TEST_F (ReadingAgain, AConnectionReadsEachSettingOnceAndGoingToTheMonitorAndBack
 
     // To the monitor and back: windows of the editor.
     app->showMidiMonitor();
-    ASSERT_TRUE (UiTest::pumpUntil ([this] { return app->mMonitorWindow->isActiveWindow(); }));
+    ASSERT_TRUE (UiTest::pumpUntil ([this] { return app->getMonitorWindow()->isActiveWindow(); }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
     window().toFront (true);
     ASSERT_TRUE (UiTest::pumpUntil ([this] { return window().isActiveWindow(); }));
-    app->mMonitorWindow->closeButtonPressed();
+    app->getMonitorWindow()->closeButtonPressed();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (MainAppWindow::awaySettleMs * 4);
     EXPECT_EQ (getRequests().size(), 9u);
     EXPECT_TRUE (desktop.boxes.empty());
@@ -722,7 +722,7 @@ TEST_F (ReadingAgain, AReadAgainThatGetsNoAnswerClosesTheConnectionAsAnyRead)
 {
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.ignoreRequest (0x0a);
     const auto requests = getRequests().size();
 
@@ -730,7 +730,7 @@ TEST_F (ReadingAgain, AReadAgainThatGetsNoAnswerClosesTheConnectionAsAnyRead)
 
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return ! desktop.boxes.empty(); }));
     EXPECT_EQ (getRequests().size(), requests + 3);   // the rest are not asked for
-    EXPECT_FALSE (app->mConnected);
+    EXPECT_FALSE (app->isConnected());
     EXPECT_EQ (connectionText(), "NOT Connected");
     ASSERT_EQ (desktop.titles(), juce::StringArray ("Update error"));
     EXPECT_EQ (desktop.boxes[0].message, "Unable to communicate with Zelphoran. Closing connection !");
@@ -741,7 +741,7 @@ TEST_F (ReadingAgain, ASettingClickedWhileItsRequestWaitsKeepsTheClick)
     auto& sim = plugInstrument();
     sim.setSetting (SimulatedZelphoran::channelIn, 2);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     sim.setAnswerDelayMs (100);
     const auto& channelIn = *SettingTable::bySetCommand (SimulatedZelphoran::channelIn);
 

@@ -99,8 +99,8 @@ TEST_F (UpdateSafety, WithTwoZelphoransOnlyTheChosenOneReceivesTheUpdate)
     // The person chooses the second, then asks for its update.
     desktop.listAnswer = 1;
     start();
-    ASSERT_TRUE (app->mConnected);
-    ASSERT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+    ASSERT_TRUE (app->isConnected());
+    ASSERT_EQ (app->getConnectedOutput()->getName(), "Zelphoran MIDI 2");
     ASSERT_EQ (firmwareText(), "1.1.0.0");
 
     desktop.boxes.clear();
@@ -126,8 +126,8 @@ TEST_F (UpdateSafety, WithTwoZelphoransOnlyTheChosenOneReceivesTheUpdate)
     EXPECT_TRUE (first.getProtocolViolations().isEmpty() && second.getProtocolViolations().isEmpty());
 
     // And the editor comes back to the instrument it updated.
-    ASSERT_TRUE (app->mConnected);
-    EXPECT_EQ (app->mMidiOut->getName(), "Zelphoran MIDI 2");
+    ASSERT_TRUE (app->isConnected());
+    EXPECT_EQ (app->getConnectedOutput()->getName(), "Zelphoran MIDI 2");
     EXPECT_EQ (firmwareText(), "1.0.2.1");
 }
 
@@ -153,7 +153,7 @@ TEST_F (UpdateSafety, TheUpdateButtonAsksFirstAndSaysWhatTheUpdateWouldDo)
         auto& sim = plugInstrument();
         sim.setFirmwareVersion (c.running[0], c.running[1], c.running[2], c.running[3]);
         start();
-        ASSERT_TRUE (app->mConnected);
+        ASSERT_TRUE (app->isConnected());
         desktop.boxes.clear();
 
         // Cancel, as Escape answers it: nothing goes to the instrument.
@@ -168,7 +168,7 @@ TEST_F (UpdateSafety, TheUpdateButtonAsksFirstAndSaysWhatTheUpdateWouldDo)
         EXPECT_FALSE (question.message.contains ("cannot be checked")) << question.message;
         EXPECT_EQ (sim.getRebootCount(), 0);
         EXPECT_EQ (loaderFrames (sim), 0);
-        EXPECT_TRUE (app->mConnected);
+        EXPECT_TRUE (app->isConnected());
 
         app->shutdown();
         app.reset();
@@ -185,7 +185,7 @@ TEST_F (UpdateSafety, AFirmwareFileThatIsNotWholeIsRefusedWithItsNameAndNothingI
 
     auto& sim = plugInstrument();
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
     desktop.boxes.clear();
     app->actionListenerCallback ("FIRM ");
 
@@ -199,7 +199,7 @@ TEST_F (UpdateSafety, AFirmwareFileThatIsNotWholeIsRefusedWithItsNameAndNothingI
     EXPECT_TRUE (box.message.contains ("Nothing was sent")) << box.message;
     EXPECT_EQ (sim.getRebootCount(), 0);
     EXPECT_EQ (loaderFrames (sim), 0);
-    EXPECT_TRUE (app->mConnected);
+    EXPECT_TRUE (app->isConnected());
 
     // Under another name and without a checksum file nothing can tell: the question says so.
     const auto renamed = firmware().getSiblingFile ("mine.zfw");
@@ -263,7 +263,7 @@ TEST_F (UpdateSafety, AnUpdateCutShortInTheEditorIsFinishedByTheToolWithTheSetti
     sim.setAutoRestartAfterUploadMs (100);
     giveSettings (sim);
     start();
-    ASSERT_TRUE (app->mConnected);
+    ASSERT_TRUE (app->isConnected());
 
     // The window closed during the upload, and "Quit" answered.
     bool closed = false;
