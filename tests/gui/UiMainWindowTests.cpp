@@ -5,7 +5,6 @@
 #include "ScopedEnvironment.h"
 #include "UiTestSupport.h"
 
-#include "ZelphoranArt.h"
 #include "ui/GUIAftertouchSelector.h"
 #include "ui/GUIArpHold.h"
 #include "ui/GUIEditorWindow.h"
@@ -29,16 +28,6 @@
 
 namespace
 {
-juce::Image leverPicture (char position)
-{
-    switch (position)
-    {
-        case 'H': return UiTest::decode (ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize);
-        case 'C': return UiTest::decode (ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize);
-        default:  return UiTest::decode (ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize);
-    }
-}
-
 class UiMainWindow : public ::testing::Test
 {
 protected:
@@ -559,15 +548,25 @@ TEST_F (UiMainWindow, EverySetterReachesItsControlWhileTheOtherTabIsShown)
         std::function<juce::ImageButton*()> control;
         juce::Image expected;
     } cases[] = {
-        { "gate", [&] { window->setAudioGateThreshold (2); }, [&] { return lever (UiTest::find<GUIInputGain> (*parameters)); }, leverPicture ('L') },
-        { "mode", [&] { window->setKeyboardMode (2); }, [&] { return modeLever(); }, leverPicture ('H') },
-        { "legato", [&] { window->setLegatoState (1); }, [&] { return legatoLever(); }, leverPicture ('H') },
-        { "lfo", [&] { window->setLFORetrig (true); }, [&] { return lever (UiTest::find<GUILFO> (*parameters)); }, leverPicture ('H') },
-        { "velocity", [&] { window->setVelocityCurbNum (1); }, [&] { return lever (UiTest::find<GUIVelocitySelector> (*parameters)); }, leverPicture ('C') },
-        { "aftertouch", [&] { window->setAftertouchCurbNum (2); }, [&] { return lever (UiTest::find<GUIAftertouchSelector> (*parameters)); }, leverPicture ('L') },
-        { "arp", [&] { window->setArpHold (true); }, [&] { return lever (UiTest::find<GUIArpHold> (*parameters)); }, leverPicture ('H') },
-        { "receive", [&] { window->setChannelIn (16); }, [&] { return knob ("mMidiInKnob"); }, GUIMIDIChooser::getKnobFrame (1) },
-        { "transmit", [&] { window->setChannelOut (15); }, [&] { return knob ("mMidiOutKnob"); }, GUIMIDIChooser::getKnobFrame (17) },
+        {"gate", [&] { window->setAudioGateThreshold (2); },
+         [&] { return lever (UiTest::find<GUIInputGain> (*parameters)); }, UiTest::leverPicture ('L')},
+        {"mode", [&] { window->setKeyboardMode (2); }, [&] { return modeLever(); },
+         UiTest::leverPicture ('H')},
+        {"legato", [&] { window->setLegatoState (1); }, [&] { return legatoLever(); },
+         UiTest::leverPicture ('H')},
+        {"lfo", [&] { window->setLFORetrig (true); },
+         [&] { return lever (UiTest::find<GUILFO> (*parameters)); }, UiTest::leverPicture ('H')},
+        {"velocity", [&] { window->setVelocityCurbNum (1); },
+         [&] { return lever (UiTest::find<GUIVelocitySelector> (*parameters)); }, UiTest::leverPicture ('C')},
+        {"aftertouch", [&] { window->setAftertouchCurbNum (2); },
+         [&] { return lever (UiTest::find<GUIAftertouchSelector> (*parameters)); },
+         UiTest::leverPicture ('L')},
+        {"arp", [&] { window->setArpHold (true); },
+         [&] { return lever (UiTest::find<GUIArpHold> (*parameters)); }, UiTest::leverPicture ('H')},
+        {"receive", [&] { window->setChannelIn (16); }, [&] { return knob ("mMidiInKnob"); },
+         GUIMIDIChooser::getKnobFrame (1)},
+        {"transmit", [&] { window->setChannelOut (15); }, [&] { return knob ("mMidiOutKnob"); },
+         GUIMIDIChooser::getKnobFrame (17)},
     };
 
     for (const auto& c : cases)

@@ -80,6 +80,19 @@ juce::Image embeddedPicture (const juce::String& file)
     return {};
 }
 
+juce::Image leverPicture (char position)
+{
+    switch (position)
+    {
+    case 'H':
+        return decode (ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize);
+    case 'C':
+        return decode (ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize);
+    default:
+        return decode (ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize);
+    }
+}
+
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
     if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())

@@ -46,6 +46,10 @@ juce::Image decode (const char* data, int size);
     invalid when there is none. */
 juce::Image embeddedPicture (const juce::String& file);
 
+/** The three-position lever's picture, as the panel prints its positions: 'H'igh,
+    'C'entre, else low. */
+juce::Image leverPicture (char position);
+
 /** True if both images have the same size and the same pixels. */
 bool samePixels (const juce::Image& a, const juce::Image& b);
 

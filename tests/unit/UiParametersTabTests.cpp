@@ -3,7 +3,6 @@
 
 #include "UiTestSupport.h"
 
-#include "ZelphoranArt.h"
 #include "ui/GUIAftertouchSelector.h"
 #include "ui/GUIArpHold.h"
 #include "ui/GUIInputGain.h"
@@ -23,17 +22,6 @@
 
 namespace
 {
-/** 'H' high, 'C' centre, 'L' low lever picture. */
-juce::Image leverPicture (char position)
-{
-    switch (position)
-    {
-        case 'H': return UiTest::decode (ZelphoranArt::toggleSwith3_high_png, ZelphoranArt::toggleSwith3_high_pngSize);
-        case 'C': return UiTest::decode (ZelphoranArt::toggleSwith3_center_png, ZelphoranArt::toggleSwith3_center_pngSize);
-        default:  return UiTest::decode (ZelphoranArt::toggleSwith3_low_png, ZelphoranArt::toggleSwith3_low_pngSize);
-    }
-}
-
 juce::Rectangle<int> rect (const PanelLayout::Box& b) { return { b.x, b.y, b.w, b.h }; }
 
 using LeverFinder = std::function<juce::ImageButton* (GUIParametersTab&)>;
@@ -118,14 +106,15 @@ TEST_P (UiLeverTest, ClicksSendTheNextValueAndShowItsPicture)
 
     c.setters (tab);
     EXPECT_TRUE (collector.drain().isEmpty()) << "a setter broadcast";
-    EXPECT_TRUE (UiTest::samePixels (lever->getNormalImage(), leverPicture (c.pictureAfterSetters)));
+    EXPECT_TRUE (UiTest::samePixels (lever->getNormalImage(), UiTest::leverPicture (c.pictureAfterSetters)));
 
     for (size_t i = 0; i < c.clicks.size(); ++i)
     {
         UiTest::click (*lever);
         ASSERT_TRUE (collector.waitFor (1)) << "click " << i;
         EXPECT_EQ (collector.messages[0], juce::String (c.clicks[i].message)) << "click " << i;
-        EXPECT_TRUE (UiTest::samePixels (lever->getNormalImage(), leverPicture (c.clicks[i].picture))) << "click " << i;
+        EXPECT_TRUE (UiTest::samePixels (lever->getNormalImage(), UiTest::leverPicture (c.clicks[i].picture)))
+            << "click " << i;
         EXPECT_EQ (collector.drain().size(), 1) << "click " << i;
     }
 }
@@ -146,7 +135,7 @@ TEST (UiParametersTab, EveryLeverStartsOnThePictureOfItsStartingValue)
     };
 
     for (const auto& [finder, picture] : expected)
-        EXPECT_TRUE (UiTest::samePixels (finder (tab)->getNormalImage(), leverPicture (picture)));
+        EXPECT_TRUE (UiTest::samePixels (finder (tab)->getNormalImage(), UiTest::leverPicture (picture)));
 }
 
 TEST (UiParametersTab, LeversKeepTheirPictureOnHoverAndPressAndTakeClicksEverywhere)
@@ -247,7 +236,7 @@ TEST (UiParametersTab, EachLeverPositionShowsTheWordTheSettingTableGivesItsValue
 
             char shown = '?';
             for (auto& [picture, label] : l.printedBeside)
-                if (UiTest::samePixels (lever->getNormalImage(), leverPicture (picture)))
+                if (UiTest::samePixels (lever->getNormalImage(), UiTest::leverPicture (picture)))
                     shown = picture;
             EXPECT_EQ (word, l.printedBeside.at (shown)) << message;
             seen.insert (word);

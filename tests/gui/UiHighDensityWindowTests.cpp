@@ -14,7 +14,10 @@
 
 namespace
 {
-juce::Image picture (const juce::String& file) { return UiTest::embeddedPicture (file); }
+juce::Image picture (const juce::String& file)
+{
+    return UiTest::embeddedPicture (file);
+}
 
 TEST (UiHighDensityWindow, LeavesAScreenshotOfEachTabAtScaleTwo)
 {
@@ -38,11 +41,13 @@ TEST (UiHighDensityWindow, LeavesAScreenshotOfEachTabAtScaleTwo)
     {
         const char* file;
         const char* background;
-        PanelLayout::Box lever;  // a lever or button of the tab, in the tab
+        PanelLayout::Box lever; // a lever or button of the tab, in the tab
         const char* leverPicture;
     } shots[] = {
-        { "ui-configuration-tab@2x.png", "mainPanel_backGround@2x.jpg", PanelLayout::velocity, "toggleSwith3_center@2x.png" },
-        { "ui-firmware-update-tab@2x.png", "updatePanel_backGround@2x.jpg", PanelLayout::updateButton, "pushButton_down@2x.png" },
+        {"ui-configuration-tab@2x.png", "mainPanel_backGround@2x.jpg", PanelLayout::velocity,
+         "toggleSwith3_center@2x.png"},
+        {"ui-firmware-update-tab@2x.png", "updatePanel_backGround@2x.jpg", PanelLayout::updateButton,
+         "pushButton_down@2x.png"},
     };
 
     for (int index = 0; index < 2; ++index)
@@ -63,10 +68,13 @@ TEST (UiHighDensityWindow, LeavesAScreenshotOfEachTabAtScaleTwo)
         EXPECT_EQ (juce::ImageFileFormat::loadFrom (file).getWidth(), 2 * 793) << file.getFullPathName();
 
         // The printed header and a control, pixel for pixel from the twins.
-        const auto origin = editor->getLocalPoint (tabs->getTabContentComponent (index), juce::Point<int>()) * 2;
+        const auto origin =
+            editor->getLocalPoint (tabs->getTabContentComponent (index), juce::Point<int>()) * 2;
         const auto background = picture (s.background);
         const juce::Rectangle<int> header (0, 0, 2 * 700, 2 * 50);
-        EXPECT_TRUE (UiTest::samePixels (shot.getClippedImage (header + origin), background.getClippedImage (header))) << s.file;
+        EXPECT_TRUE (
+            UiTest::samePixels (shot.getClippedImage (header + origin), background.getClippedImage (header)))
+            << s.file;
 
         const juce::Rectangle<int> control (2 * s.lever.x, 2 * s.lever.y, 2 * s.lever.w, 2 * s.lever.h);
         juce::Image expected (juce::Image::ARGB, control.getWidth(), control.getHeight(), true);
