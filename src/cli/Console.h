@@ -5,8 +5,8 @@
 
 /**
     The tool's console, which differs between systems (ConsolePosix.cpp,
-    ConsoleWindows.cpp): its arguments, its quit requests, its streams and their
-    width.
+    ConsoleWindows.cpp): its quit requests, its streams and their width. Its
+    arguments are ProcessInfo's, as the editor's.
 
     Quit requests end a command at its next safe point, with the instrument left where
     it can be taken up again: on POSIX systems SIGINT (Ctrl-C), SIGTERM (a polite kill)
@@ -25,9 +25,6 @@ namespace Console
         output,
         error
     };
-
-    /** The command line's arguments after the program's name, in UTF-8. */
-    juce::StringArray arguments (int argc, char* argv[]);
 
     /** Installs the handlers of the quit requests: each sets QuitRequest. */
     void installQuitHandlers();

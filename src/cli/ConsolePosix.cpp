@@ -31,14 +31,6 @@ int descriptor (Console::Stream stream)
 }
 } // namespace
 
-juce::StringArray Console::arguments (int argc, char* argv[])
-{
-    juce::StringArray result;
-    for (int i = 1; i < argc; ++i)
-        result.add (juce::CharPointer_UTF8 (argv[i]));
-    return result;
-}
-
 void Console::installQuitHandlers()
 {
     for (int s : { SIGINT, SIGTERM, SIGHUP })

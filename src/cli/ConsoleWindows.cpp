@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 namespace
 {
@@ -126,21 +125,6 @@ int writeToFile (HANDLE handle, const char* bytes, size_t size)
 }
 
 } // namespace
-
-juce::StringArray Console::arguments (int, char*[])
-{
-    // The wide command line: the ANSI one would lose every letter outside the code page
-    // (a file in a folder "Synthés" of a user named "Zoë").
-    juce::StringArray result;
-    int count = 0;
-    if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
-    {
-        for (int i = 1; i < count; ++i)
-            result.add (juce::String (wide[i]));
-        LocalFree (wide);
-    }
-    return result;
-}
 
 void Console::installQuitHandlers()
 {

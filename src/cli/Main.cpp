@@ -41,7 +41,7 @@ int main (int argc, char* argv[])
     // same way: at its next safe point, with the instrument left where it can be taken
     // up again.
     Console::installQuitHandlers();
-    const auto arguments = Console::arguments (argc, argv);
+    const auto arguments = ProcessInfo::arguments (argc, argv);
 
     int status = 0;
     bool closedOutputEndsQuietly = false;

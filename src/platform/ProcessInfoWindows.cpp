@@ -17,6 +17,8 @@ juce::File ProcessInfo::programFile()
 
 juce::StringArray ProcessInfo::arguments (int, char*[])
 {
+    // The wide command line: the ANSI one would lose every letter outside the code page
+    // (a file in a folder "Synthés" of a user named "Zoë").
     juce::StringArray result;
     int count = 0;
     if (auto** wide = CommandLineToArgvW (GetCommandLineW(), &count))
