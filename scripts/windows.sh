@@ -92,7 +92,7 @@ start_wine() {
 }
 
 # The installer (packaging/windows/ZelphoranConnection.nsi) and the portable .zip of the
-# editor and the tool, stripped, with the README and the license:
+# editor and the tool, stripped, with the README, the docs/ it links to and the license:
 #   make_package OUTPUT_FOLDER [makensis options...]
 make_package() {
     local dest="$1"; shift
@@ -110,6 +110,9 @@ make_package() {
     makensis -V2 -DPROJECT_VERSION="$version" -DFIRMWARE_FILE="$firmware" -DSOURCE="$root" \
              -DSTAGE="$stage" -DOUTDIR="$dest" "$@" packaging/windows/ZelphoranConnection.nsi
     cp README.md "$stage/README.md"
+    mkdir -p "$stage/docs/images"
+    cp docs/*.md "$stage/docs/"
+    cp docs/images/*.png "$stage/docs/images/"
     rm -f "$dest/ZelphoranConnection-$version-windows-x64.zip"
     (cd "$dest" && cmake -E tar cf "ZelphoranConnection-$version-windows-x64.zip" --format=zip \
                       "ZelphoranConnection-$version")
