@@ -3,6 +3,8 @@
 
 #include "PanelAlertWindow.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Colour plateTop (0xff3a3c40);
@@ -158,11 +160,18 @@ juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& titl
 {
     // JUCE's buttons, return values and keys: one button answers Return and Escape; of
     // two, the first Return and the second Escape; each also its first letter.
-    // JUCE lays a long message out as wide as most of the screen: wrapped here, the box
-    // is no wider than the main window (the icon and the edges take 120 pixels).
+    // JUCE balances a message's lines within 300 + 2 sqrt (the font's height x the whole
+    // text's width), up to most of the screen: a long one comes out wider than the main
+    // window. Such a message is wrapped here, so that the box is no wider than the main
+    // window (the icon and the edges take 120 pixels). One that JUCE keeps narrower is
+    // left to it: wrapped here as well, its lines would be broken again by JUCE's
+    // narrower layout, a short line after each.
+    const auto font = getAlertWindowMessageFont();
     const auto textWidth =
         (float)(maxBoxWidth - (iconType == juce::MessageBoxIconType::NoIcon ? 40 : 120) - 12);
-    auto* box = new PanelAlertWindow (title, wrapToWidth (message, getAlertWindowMessageFont(), textWidth),
+    const auto wholeWidth = (float) juce::jmax (font.getStringWidth (message), font.getStringWidth (title));
+    const auto juceWidth = 300.0f + 2.0f * std::floor (std::sqrt (font.getHeight() * wholeWidth));
+    auto* box = new PanelAlertWindow (title, juceWidth <= textWidth ? message : wrapToWidth (message, font, textWidth),
                                       iconType, associatedComponent);
     const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
     auto first = letter (button1), second = letter (button2);

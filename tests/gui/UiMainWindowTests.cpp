@@ -434,6 +434,7 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
         const char* what;
         juce::String message;
         int buttons;
+        bool leftToJuce = false;   // JUCE's own layout keeps it narrower than the window
     } cases[] = {
         {"the retry box of a held port",
          "The software was not able to find a Zelphoran connected to the computer.\nPlease make sure:\n"
@@ -446,6 +447,10 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
          2},
         {"a path longer than a line", "Unable to write " + longPath + ": No space left on device.", 1},
         {"a short one", "Zelphoran has been disconnected !", 1},
+        {"one that JUCE keeps narrower than the window",
+         "The Zelphoran waits in its firmware loader: its last update did not end. Would you like to "
+         "finish the update now?",
+         2, true},
     };
 
     for (auto& c : cases)
@@ -463,6 +468,14 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
         const auto shown =
             box->getDescription().fromFirstOccurrenceOf ("No instrument found. ", false, false);
         EXPECT_EQ (shown.removeCharacters (" \n"), c.message.removeCharacters (" \n"));
+
+        // A message that fits as JUCE balances its lines is left to it: breaks of ours
+        // would be broken again by its narrower layout, a short line after each.
+        if (c.leftToJuce)
+        {
+            EXPECT_EQ (shown, c.message);
+            continue;
+        }
         for (auto& line : juce::StringArray::fromLines (shown))
             EXPECT_LE (look.getAlertWindowMessageFont().getStringWidthFloat (line),
                        (float)PanelLookAndFeel::maxBoxWidth - 120.0f)
