@@ -169,10 +169,11 @@ juce::AlertWindow* PanelLookAndFeel::createAlertWindow (const juce::String& titl
     const auto font = getAlertWindowMessageFont();
     const auto textWidth =
         (float)(maxBoxWidth - (iconType == juce::MessageBoxIconType::NoIcon ? 40 : 120) - 12);
-    const auto wholeWidth = (float) juce::jmax (font.getStringWidth (message), font.getStringWidth (title));
+    const auto wholeWidth = (float)juce::jmax (font.getStringWidth (message), font.getStringWidth (title));
     const auto juceWidth = 300.0f + 2.0f * std::floor (std::sqrt (font.getHeight() * wholeWidth));
-    auto* box = new PanelAlertWindow (title, juceWidth <= textWidth ? message : wrapToWidth (message, font, textWidth),
-                                      iconType, associatedComponent);
+    auto* box = new PanelAlertWindow (
+        title, juceWidth <= textWidth ? message : wrapToWidth (message, font, textWidth), iconType,
+        associatedComponent);
     const auto letter = [] (const juce::String& text) { return juce::KeyPress ((int) juce::CharacterFunctions::toLowerCase (text[0]), 0, 0); };
     auto first = letter (button1), second = letter (button2);
     if (first == second)

@@ -434,7 +434,7 @@ TEST (UiBoxes, NoBoxIsWiderThanTheMainWindowTheTextWraps)
         const char* what;
         juce::String message;
         int buttons;
-        bool leftToJuce = false;   // JUCE's own layout keeps it narrower than the window
+        bool leftToJuce = false; // JUCE's own layout keeps it narrower than the window
     } cases[] = {
         {"the retry box of a held port",
          "The software was not able to find a Zelphoran connected to the computer.\nPlease make sure:\n"
