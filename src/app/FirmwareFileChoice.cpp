@@ -2,9 +2,11 @@
 #include "FirmwareFileChoice.h"
 
 #include "firmware/FirmwareLocation.h"
+#include "firmware/ShippedFirmwareDigest.h"
 #include "platform/ChooserFolder.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProcessInfo.h"
+#include "protocol/FirmwareVersion.h"
 
 namespace
 {
@@ -19,6 +21,17 @@ juce::File FirmwareFileChoice::getFirmwareFile()
 
     const auto found = FirmwareLocation::find (FirmwareLocation::searchFolders (programFolder()));
     return found != juce::File() ? found : FirmwareLocation::rememberedFile();
+}
+
+juce::String FirmwareFileChoice::describeFirmwareFile()
+{
+    const auto file = getFirmwareFile();
+    if (!file.existsAsFile())
+        return "none found";
+    if (!ShippedFirmwareDigest::check (file).mayGoOn())
+        return "damaged file";
+    const auto version = FirmwareVersion::fromFileName (file.getFileName());
+    return version ? version->toText() : file.getFileName();
 }
 
 juce::File FirmwareFileChoice::askForFirmwareFile()

@@ -14,6 +14,10 @@ namespace FirmwareFileChoice
         non-existent File when there is none. */
     juce::File getFirmwareFile();
 
+    /** What an update would install, for the firmware tab: the file's version, else its
+        name; "none found", or "damaged file" for one that its check refuses. */
+    juce::String describeFirmwareFile();
+
     /** Tells the user no firmware file was found, naming every folder looked in, and
         offers to choose one; the chosen file is remembered for the next update. A
         non-existent File when the user chose none. */

@@ -6,9 +6,7 @@
 #include "InstanceChannel.h"
 #include "InstrumentChoice.h"
 #include "QuitSignals.h"
-#include "firmware/FirmwareCheck.h"
 #include "firmware/FirmwareLocation.h"
-#include "firmware/ShippedFirmwareDigest.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/SettingsBackup.h"
 #include "midi/MidiService.h"
@@ -20,8 +18,8 @@
 #include "protocol/PortsInUse.h"
 #include "protocol/WireFormat.h"
 #include "ui/MainAppWindow.h"
-#include "ui/ModalLoop.h"
 #include "ui/MidiMonitorWindow.h"
+#include "ui/ModalLoop.h"
 #include "ui/NativeDesktopServices.h"
 #include "ui/PanelLookAndFeel.h"
 
@@ -425,15 +423,7 @@ bool zelphoranEditorApplication::offerToFinishUpdate (const juce::String& loader
 
 void zelphoranEditorApplication::showFirmwareFile()
 {
-    // What an update would install: its version, unless the file is not whole.
-    const auto file = FirmwareFileChoice::getFirmwareFile();
-    const auto version = FirmwareVersion::fromFileName (file.getFileName());
-    const bool refused = file.existsAsFile()
-                         && ! FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get()).mayGoOn();
-    mMainWindow->setFileFirmware (! file.existsAsFile() ? juce::String ("none found")
-                                  : refused            ? juce::String ("damaged file")
-                                  : version            ? version->toText()
-                                                       : file.getFileName());
+    mMainWindow->setFileFirmware (FirmwareFileChoice::describeFirmwareFile());
 }
 
 bool zelphoranEditorApplication::mayCloseWindow()

@@ -2,18 +2,18 @@
 #include "Tool.h"
 
 #include "ConsoleFront.h"
-#include "FileOutput.h"
 #include "ToolJson.h"
 #include "container/CryptedFile.h"
 #include "container/FirmwareKey.h"
 #include "firmware/FirmwareCheck.h"
 #include "firmware/FirmwareLocation.h"
 #include "firmware/PendingBackups.h"
-#include "firmware/ShippedFirmwareDigest.h"
-#include "platform/ShellQuote.h"
 #include "firmware/SettingsBackup.h"
 #include "firmware/SettingsKeepingUpdate.h"
+#include "firmware/ShippedFirmwareDigest.h"
 #include "midi/MidiService.h"
+#include "FileOutput.h"
+#include "platform/ShellQuote.h"
 #include "protocol/FirmwareVersion.h"
 
 namespace
@@ -312,7 +312,7 @@ int Tool::runUpdate (const juce::StringArray& arguments, juce::var& result)
     }
 
     // Whole, as far as anything can tell: the format itself would not notice a file cut short.
-    const auto fileCheck = FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get());
+    const auto fileCheck = ShippedFirmwareDigest::check (file);
     if (! fileCheck.mayGoOn())
         return bad (shownName + " " + fileCheck.words + "; nothing was sent. Get the firmware file again from the maker");
 

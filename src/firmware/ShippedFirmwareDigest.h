@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FirmwareCheck.h"
+#include "FirmwareLocation.h"
+
 /**
     The SHA-256 of the firmware file that ships with the programs, as the build that
     made or copied the file knew it (the build setting ZELPHORAN_FIRMWARE_SHA256, else
@@ -15,4 +18,11 @@ namespace ShippedFirmwareDigest
 {
     /** 64 lower-case hex digits. */
     const char* get() noexcept;
+
+    /** The check of a file that an update would send: the shipped file by this digest,
+        any other by the checksum file beside it. */
+    inline FirmwareCheck::Result check (const juce::File& file)
+    {
+        return FirmwareCheck::check (file, FirmwareLocation::fileName, get());
+    }
 }

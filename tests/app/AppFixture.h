@@ -84,6 +84,16 @@ protected:
         return label != nullptr ? label->getText() : juce::String ("(no label)");
     }
 
+    /** The firmware tab's line for the file an update would install. */
+    juce::String fileFirmwareText()
+    {
+        auto* tabs = UiTest::find<juce::TabbedComponent> (window());
+        auto* label = tabs != nullptr
+                          ? UiTest::find<juce::Label> (*tabs->getTabContentComponent (1), {260, 264, 90, 26})
+                          : nullptr;
+        return label != nullptr ? label->getText() : juce::String ("(no label)");
+    }
+
     /** The commands (byte 8) of the get requests that reached the instrument, in order. */
     std::vector<int> getRequests() const
     {

@@ -215,6 +215,30 @@ TEST_F (UpdateSafety, AFirmwareFileThatIsNotWholeIsRefusedWithItsNameAndNothingI
     EXPECT_EQ (sim.getRebootCount(), 0);
 }
 
+// The firmware tab says what an update would install before anyone clicks: the file's
+// version, a file its check refuses, or none at all.
+TEST_F (UpdateSafety, TheFirmwareTabNamesTheFilesVersionOrWhyThereIsNone)
+{
+    plugInstrument();
+    start();
+    ASSERT_TRUE (app->isConnected());
+    EXPECT_EQ (fileFirmwareText(), "1.0.2.1");
+    app->shutdown();
+    app.reset();
+
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (firmware().loadFileAsData (whole));
+    ASSERT_TRUE (firmware().replaceWithData (whole.getData(), 1000));
+    start();
+    EXPECT_EQ (fileFirmwareText(), "damaged file");
+    app->shutdown();
+    app.reset();
+
+    ASSERT_TRUE (firmware().deleteFile());
+    start();
+    EXPECT_EQ (fileFirmwareText(), "none found");
+}
+
 TEST_F (UpdateSafety, AnUpdateCutShortInTheToolIsFinishedByTheEditorWithTheSettingsPutBack)
 {
     auto& sim = plugInstrument();
