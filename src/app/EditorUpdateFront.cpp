@@ -3,7 +3,6 @@
 
 #include "FirmwareFileChoice.h"
 #include "InstrumentChoice.h"
-#include "firmware/FirmwareLocation.h"
 #include "firmware/HWUpdater.h"
 #include "firmware/ShippedFirmwareDigest.h"
 #include "midi/MidiService.h"
@@ -103,7 +102,7 @@ bool EditorUpdateFront::chooseInstrument()
 
 bool EditorUpdateFront::checkFile()
 {
-    fileCheck = FirmwareCheck::check (file, FirmwareLocation::fileName, ShippedFirmwareDigest::get());
+    fileCheck = ShippedFirmwareDigest::check (file);
     if (fileCheck.mayGoOn())
         return true;
 
@@ -123,6 +122,19 @@ bool EditorUpdateFront::goOnUnchecked()
         MessageIcon::warning, updateTitle,
         "The firmware file \"" + file.getFileName() + "\" " + fileCheck.words
             + ", so nothing can tell whether it is whole. Update the Zelphoran with it all the same?",
+        "Update", "Cancel");
+}
+
+bool EditorUpdateFront::askToGoOn()
+{
+    // The offers have asked already; the button asks here.
+    if (start != UpdateStart::button)
+        return goOnUnchecked();
+
+    return DesktopServices::current().askWithButtons (
+        MessageIcon::warning, updateTitle,
+        question (port, version, inLoader, FirmwareVersion::fromFileName (file.getFileName()),
+                  file.getFileName(), fileCheck),
         "Update", "Cancel");
 }
 
@@ -171,15 +183,7 @@ bool EditorUpdateFront::confirm()
     if (! checkFile())
         return false;
 
-    // The offers have asked already; the button asks here.
-    if (start != UpdateStart::button)
-        return goOnUnchecked();
-
-    return DesktopServices::current().askWithButtons (
-        MessageIcon::warning, updateTitle,
-        question (port, version, inLoader, FirmwareVersion::fromFileName (file.getFileName()), file.getFileName(),
-                  fileCheck),
-        "Update", "Cancel");
+    return askToGoOn();
 }
 
 bool EditorUpdateFront::update()
@@ -190,15 +194,7 @@ bool EditorUpdateFront::update()
     if (file == juce::File())
     {
         file = FirmwareFileChoice::askForFirmwareFile();
-        go = file != juce::File() && checkFile();
-        if (go && start == UpdateStart::button)
-            go = DesktopServices::current().askWithButtons (
-                MessageIcon::warning, updateTitle,
-                question (port, version, inLoader, FirmwareVersion::fromFileName (file.getFileName()), file.getFileName(),
-                          fileCheck),
-                "Update", "Cancel");
-        else if (go)
-            go = goOnUnchecked();
+        go = file != juce::File() && checkFile() && askToGoOn();
     }
 
     const bool updated = go && HWUpdater::Update (&file, &target);

@@ -73,6 +73,8 @@ private:
     bool checkFile();
     /** A file that cannot be checked, after an offer that asked already: true to go on. */
     bool goOnUnchecked();
+    /** The button's question, or after an offer only goOnUnchecked: true to go on. */
+    bool askToGoOn();
     /** A backup's file and how to restore it, for a box. */
     static juce::String restoreWords (const juce::File& saved);
 

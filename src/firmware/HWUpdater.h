@@ -97,12 +97,10 @@ public:
         message thread; returns once the user has closed the last message box, with
         no port left open. True only when the whole image was transferred.
         Its body shows windows, so it lives with them: ui/HWUpdaterUpdateWindow.cpp
-        (zelphoran_ui). A program without windows calls runUpdate with a front of its own. */
-    static bool Update (juce::File* firmwareFile);
-
-    /** The same, for one Zelphoran among several: its searches try no other's port
-        (UpdateTarget; null or not chosen: every port, as above). */
-    static bool Update (juce::File* firmwareFile, UpdateTarget* target);
+        (zelphoran_ui). A program without windows calls runUpdate with a front of its own.
+        For one Zelphoran among several, target keeps its searches off every other's
+        port (null or not chosen: every port). */
+    static bool Update (juce::File* firmwareFile, UpdateTarget* target = nullptr);
 
     /** The same update with another front; boxes go through DesktopServices. */
     static Outcome runUpdate (juce::File* firmwareFile, Front& front, UpdateTarget* target = nullptr);

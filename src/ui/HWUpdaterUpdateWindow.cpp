@@ -119,11 +119,6 @@ public:
 };
 } // namespace
 
-bool HWUpdater::Update (juce::File* firmwareFile)
-{
-    return Update (firmwareFile, nullptr);
-}
-
 bool HWUpdater::Update (juce::File* firmwareFile, UpdateTarget* target)
 {
     WindowFront front;
