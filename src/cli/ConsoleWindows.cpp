@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Console.h"
 
-#include "WindowsErrors.h"
+#include "platform/WindowsErrors.h"
 
 #include "platform/QuitRequest.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DemoDesk.h"
 
-#include "FileOutput.h"
+#include "platform/FileOutput.h"
 #include "platform/SystemFolders.h"
 #include "sim/InstrumentState.h"
 

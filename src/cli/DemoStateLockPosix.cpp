@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DemoStateLock.h"
 
-#include "FileOutput.h"
+#include "platform/FileOutput.h"
 
 #include <cerrno>
 #include <fcntl.h>

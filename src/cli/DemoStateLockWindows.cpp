@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "DemoStateLock.h"
 
-#include "WindowsErrors.h"
+#include "platform/WindowsErrors.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 // zelphoran: the command-line tool's entry point.
 
 #include "Console.h"
-#include "FileOutput.h"
-#include "midi/MidiService.h"
 #include "ZelphoranTool.h"
+#include "midi/MidiService.h"
+#include "platform/FileOutput.h"
 #include "platform/ProcessInfo.h"
 
 #include <juce_events/juce_events.h>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Tool.h"
 
-#include "FileOutput.h"
-#include "protocol/SettingsFile.h"
 #include "ToolJson.h"
+#include "platform/FileOutput.h"
+#include "protocol/SettingsFile.h"
 
 namespace ZelphoranTool
 {

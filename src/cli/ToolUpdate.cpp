@@ -12,7 +12,7 @@
 #include "firmware/SettingsKeepingUpdate.h"
 #include "firmware/ShippedFirmwareDigest.h"
 #include "midi/MidiService.h"
-#include "FileOutput.h"
+#include "platform/FileOutput.h"
 #include "platform/ShellQuote.h"
 #include "protocol/FirmwareVersion.h"
 

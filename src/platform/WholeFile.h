@@ -6,10 +6,9 @@
 /**
     Writes a file that the user chose, whole or not at all, and says why when it
     cannot: the system's own reason ("No space left on device", "Permission denied").
-
-    A file (or nothing) at the path is replaced only once the new one is written
-    whole beside it; a device or a FIFO at the path is written in place, as a shell's
-    > writes it.
+    The editor's face of FileOutput, which the tool writes its files with: a file is
+    replaced once the new one is written whole beside it, keeping its permissions; a
+    link is followed; a device or a FIFO is written in place, as a shell's > writes it.
 */
 namespace WholeFile
 {

@@ -18,8 +18,10 @@ bool followLinks (juce::String& path, juce::String& error)
 {
     for (int depth = 0; depth < 40; ++depth)
     {
-        struct stat info {};
-        if (::lstat (path.toRawUTF8(), &info) != 0 || ! S_ISLNK (info.st_mode))
+        struct stat info
+        {
+        };
+        if (::lstat (path.toRawUTF8(), &info) != 0 || !S_ISLNK (info.st_mode))
             return true;
 
         char buffer[4096];
@@ -31,8 +33,9 @@ bool followLinks (juce::String& path, juce::String& error)
         }
         buffer[length] = 0;
         const auto linked = juce::String::fromUTF8 (buffer);
-        path = juce::File::isAbsolutePath (linked) ? linked
-                                                   : juce::File (path).getParentDirectory().getChildFile (linked).getFullPathName();
+        path = juce::File::isAbsolutePath (linked)
+                   ? linked
+                   : juce::File (path).getParentDirectory().getChildFile (linked).getFullPathName();
     }
     error = FileOutput::reason (ELOOP);
     return false;
@@ -51,7 +54,7 @@ bool writeAll (int fd, const void* data, size_t size)
             return false;
         }
         bytes += written;
-        size -= (size_t) written;
+        size -= (size_t)written;
     }
     return true;
 }
@@ -59,7 +62,8 @@ bool writeAll (int fd, const void* data, size_t size)
 
 bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& error)
 {
-    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 || (errno == EEXIST && folder.isDirectory()))
+    if (::mkdir (folder.getFullPathName().toRawUTF8(), 0777) == 0 ||
+        (errno == EEXIST && folder.isDirectory()))
         return true;
 
     error = FileOutput::reason (errno);
@@ -69,7 +73,7 @@ bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& er
 FileOutput::~FileOutput()
 {
     discardTemporary();
-    if (fd >= 0 && ! standardOutput)
+    if (fd >= 0 && !standardOutput)
         ::close (fd);
 }
 
@@ -92,10 +96,12 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
     }
 
     target = FileOutputSystem::absolute (path);
-    if (! followLinks (target, error))
+    if (!followLinks (target, error))
         return false;
 
-    struct stat info {};
+    struct stat info
+    {
+    };
     const bool exists = ::stat (target.toRawUTF8(), &info) == 0;
 
     if (exists && S_ISDIR (info.st_mode))
@@ -104,7 +110,7 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
         return false;
     }
 
-    if (exists && ! S_ISREG (info.st_mode))
+    if (exists && !S_ISREG (info.st_mode))
     {
         // A FIFO, a terminal, a device: written in place, as a shell's > does.
         fd = ::open (target.toRawUTF8(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -136,7 +142,7 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
 
     if (exists)
     {
-        [[maybe_unused]] const int owned = ::fchown (fd, info.st_uid, info.st_gid);   // only root can
+        [[maybe_unused]] const int owned = ::fchown (fd, info.st_uid, info.st_gid); // only root can
         ::fchmod (fd, info.st_mode & 07777);
     }
     else
@@ -168,7 +174,7 @@ bool FileOutput::flushAndClose (juce::String& error)
     fd = -1;
     if (synced && closed)
         return true;
-    error = reason (! synced ? syncError : closeError);
+    error = reason (!synced ? syncError : closeError);
     return false;
 }
 
@@ -192,7 +198,7 @@ std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t
 {
     for (;;)
     {
-        const auto got = ::read ((int) handle, buffer, size);
+        const auto got = ::read ((int)handle, buffer, size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -203,5 +209,5 @@ std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t
 
 void FileOutputSystem::closeRead (ReadHandle handle)
 {
-    ::close ((int) handle);
+    ::close ((int)handle);
 }

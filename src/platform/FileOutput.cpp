@@ -27,17 +27,17 @@ bool FileOutput::write (const void* data, size_t size, juce::String& error)
         return false;
     }
 
-    if (! writeEverything (data, size, error))
+    if (!writeEverything (data, size, error))
     {
         discardTemporary();
         return false;
     }
 
-    if (! replaceByRename)
+    if (!replaceByRename)
         return true;
 
     // On the disk before it is put in place, so that a crash leaves the old file or the new one.
-    if (! flushAndClose (error) || ! moveIntoPlace (error))
+    if (!flushAndClose (error) || !moveIntoPlace (error))
     {
         discardTemporary();
         return false;
@@ -52,7 +52,7 @@ bool FileOutput::makeFolder (const juce::File& folder, juce::String& error)
         return true;
 
     const auto parent = folder.getParentDirectory();
-    if (parent != folder && ! makeFolder (parent, error))
+    if (parent != folder && !makeFolder (parent, error))
         return false;
 
     return FileOutputSystem::makeOneFolder (folder, error);
@@ -67,7 +67,8 @@ bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::Str
                     const juce::String& tooLarge)
 {
     const bool standardInput = path == "-";
-    const auto handle = FileOutputSystem::openToRead (standardInput ? path : FileOutputSystem::absolute (path), error);
+    const auto handle =
+        FileOutputSystem::openToRead (standardInput ? path : FileOutputSystem::absolute (path), error);
     if (handle == FileOutputSystem::noHandle)
         return false;
 
@@ -82,16 +83,16 @@ bool readWholeFile (const juce::String& path, juce::MemoryBlock& data, juce::Str
             ok = got == 0;
             break;
         }
-        if (data.getSize() + (size_t) got > mostBytes)
+        if (data.getSize() + (size_t)got > mostBytes)
         {
             error = tooLarge;
             ok = false;
             break;
         }
-        data.append (buffer, (size_t) got);
+        data.append (buffer, (size_t)got);
     }
 
-    if (! standardInput)
+    if (!standardInput)
         FileOutputSystem::closeRead (handle);
     return ok;
 }

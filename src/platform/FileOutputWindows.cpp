@@ -19,13 +19,13 @@ namespace
 {
 HANDLE toHandle (int fd)
 {
-    return (HANDLE) (intptr_t) fd;
+    return (HANDLE)(intptr_t)fd;
 }
 
 int fromHandle (HANDLE handle)
 {
     // Kernel handles are multiples of four below 2^24 in practice; an int holds them.
-    return (int) (intptr_t) handle;
+    return (int)(intptr_t)handle;
 }
 
 /** What a symbolic link (or a chain of them) finally names; the path itself when it
@@ -36,13 +36,15 @@ juce::String finalPath (const juce::String& path)
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
         return path;
 
-    auto handle = CreateFileW (path.toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    auto handle =
+        CreateFileW (path.toWideCharPointer(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return path;
 
     wchar_t buffer[32768];
-    const auto length = GetFinalPathNameByHandleW (handle, buffer, (DWORD) std::size (buffer), FILE_NAME_NORMALIZED);
+    const auto length =
+        GetFinalPathNameByHandleW (handle, buffer, (DWORD)std::size (buffer), FILE_NAME_NORMALIZED);
     CloseHandle (handle);
     if (length == 0 || length >= std::size (buffer))
         return path;
@@ -61,8 +63,8 @@ bool writeAll (HANDLE handle, const void* data, size_t size)
     while (size > 0)
     {
         DWORD written = 0;
-        const auto chunk = (DWORD) juce::jmin (size, (size_t) 1 << 20);
-        if (! WriteFile (handle, bytes, chunk, &written, nullptr))
+        const auto chunk = (DWORD)juce::jmin (size, (size_t)1 << 20);
+        if (!WriteFile (handle, bytes, chunk, &written, nullptr))
             return false;
         bytes += written;
         size -= written;
@@ -73,8 +75,8 @@ bool writeAll (HANDLE handle, const void* data, size_t size)
 
 bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& error)
 {
-    if (CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), nullptr)
-        || (GetLastError() == ERROR_ALREADY_EXISTS && folder.isDirectory()))
+    if (CreateDirectoryW (folder.getFullPathName().toWideCharPointer(), nullptr) ||
+        (GetLastError() == ERROR_ALREADY_EXISTS && folder.isDirectory()))
         return true;
 
     error = WindowsErrors::reason (GetLastError());
@@ -83,7 +85,7 @@ bool FileOutputSystem::makeOneFolder (const juce::File& folder, juce::String& er
 
 FileOutput::~FileOutput()
 {
-    if (fd >= 0 && ! standardOutput)
+    if (fd >= 0 && !standardOutput)
         CloseHandle (toHandle (fd));
     fd = -1;
     discardTemporary();
@@ -93,7 +95,7 @@ void FileOutput::discardTemporary()
 {
     if (temporary.isNotEmpty())
     {
-        if (fd >= 0 && ! standardOutput)
+        if (fd >= 0 && !standardOutput)
         {
             CloseHandle (toHandle (fd));
             fd = -1;
@@ -132,8 +134,9 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
     if (exists || target.startsWith ("\\\\.\\"))
     {
         // A device or a pipe is written in place, as a shell's > does.
-        auto handle = CreateFileW (target.toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        auto handle =
+            CreateFileW (target.toWideCharPointer(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE && GetFileType (handle) != FILE_TYPE_DISK)
         {
             fd = fromHandle (handle);
@@ -150,8 +153,9 @@ bool FileOutput::open (const juce::String& path, juce::String& error)
     const juce::File file (target);
     for (int attempt = 0;; ++attempt)
     {
-        const auto name = "." + file.getFileName() + "." + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                        .paddedLeft ('0', 8);
+        const auto name =
+            "." + file.getFileName() + "." +
+            juce::String::toHexString (juce::Random::getSystemRandom().nextInt()).paddedLeft ('0', 8);
         temporary = file.getSiblingFile (name).getFullPathName();
         auto handle = CreateFileW (temporary.toWideCharPointer(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -189,7 +193,7 @@ bool FileOutput::flushAndClose (juce::String& error)
     const auto flushError = GetLastError();
     CloseHandle (handle);
     fd = -1;
-    if (! flushed)
+    if (!flushed)
         error = WindowsErrors::reason (flushError);
     return flushed;
 }
@@ -199,10 +203,11 @@ bool FileOutput::moveIntoPlace (juce::String& error)
     const auto from = temporary.toWideCharPointer();
     const auto to = target.toWideCharPointer();
     const auto oldAttributes = GetFileAttributesW (to);
-    const bool replaced = oldAttributes != INVALID_FILE_ATTRIBUTES
-                            ? ReplaceFileW (to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                            : MoveFileExW (from, to, MOVEFILE_WRITE_THROUGH) != 0;
-    if (! replaced)
+    const bool replaced =
+        oldAttributes != INVALID_FILE_ATTRIBUTES
+            ? ReplaceFileW (to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
+            : MoveFileExW (from, to, MOVEFILE_WRITE_THROUGH) != 0;
+    if (!replaced)
     {
         error = WindowsErrors::reason (GetLastError());
         return false;
@@ -217,11 +222,12 @@ bool FileOutput::moveIntoPlace (juce::String& error)
 
 FileOutputSystem::ReadHandle FileOutputSystem::openToRead (const juce::String& path, juce::String& error)
 {
-    const auto handle = path == "-" ? GetStdHandle (STD_INPUT_HANDLE)
-                                    : CreateFileW (path.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const auto handle =
+        path == "-" ? GetStdHandle (STD_INPUT_HANDLE)
+                    : CreateFileW (path.toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE && handle != nullptr)
-        return (ReadHandle) handle;
+        return (ReadHandle)handle;
     error = WindowsErrors::reason (GetLastError());
     return noHandle;
 }
@@ -229,7 +235,7 @@ FileOutputSystem::ReadHandle FileOutputSystem::openToRead (const juce::String& p
 std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t size, juce::String& error)
 {
     DWORD got = 0;
-    if (ReadFile ((HANDLE) handle, buffer, (DWORD) size, &got, nullptr))
+    if (ReadFile ((HANDLE)handle, buffer, (DWORD)size, &got, nullptr))
         return got;
 
     // The writer of a pipe closing its end is the end of the data.
@@ -242,5 +248,5 @@ std::int64_t FileOutputSystem::readSome (ReadHandle handle, char* buffer, size_t
 
 void FileOutputSystem::closeRead (ReadHandle handle)
 {
-    CloseHandle ((HANDLE) handle);
+    CloseHandle ((HANDLE)handle);
 }

@@ -48,8 +48,8 @@ private:
 
     // The system's own steps of write (FileOutputPosix.cpp, FileOutputWindows.cpp).
     bool writeEverything (const void* data, size_t size, juce::String& error);
-    bool flushAndClose (juce::String& error);   // what was written on the disk, and the file closed
-    bool moveIntoPlace (juce::String& error);   // the temporary file renamed over the target
+    bool flushAndClose (juce::String& error); // what was written on the disk, and the file closed
+    bool moveIntoPlace (juce::String& error); // the temporary file renamed over the target
 
     juce::String target, temporary;
     int fd = -1;
