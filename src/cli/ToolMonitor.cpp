@@ -34,7 +34,6 @@ private:
 
 int Tool::monitor (const juce::StringArray&)
 {
-    Session session;
     // Active Sensing comes ten times a second: only its start and end are told. The
     // start is told on the MIDI thread as it comes; its end by the main thread, which
     // sleeps until the silence could have lasted long enough.
@@ -51,6 +50,8 @@ int Tool::monitor (const juce::StringArray&)
             QuitRequest::wakeWaiters();
     };
 
+    // After what its callbacks use: the session, and so the MIDI input, ends first.
+    Session session;
     session.onMessage = [&] (const juce::MidiMessage& m)
     {
         if (m.isActiveSense())

@@ -61,11 +61,14 @@ bool QuitRequest::waitFor (int timeoutMs)
             return isPending();
         if (ready > 0)
         {
-            // A request cleared since (tests do) left its byte: taken, then looked again.
+            // A request, or news for the waiter to look at: the wait ends, as on Windows.
+            // A byte left by a request cleared since (tests do) ends one wait early, which
+            // the waiter's loop takes as any other look.
             char bytes[64];
             while (::read (fd, bytes, sizeof (bytes)) > 0)
             {
             }
+            return isPending();
         }
         else if (errno != EINTR)
             return isPending();
