@@ -4,10 +4,10 @@
 #include "Console.h"
 #include "DemoDesk.h"
 #include "DemoStateLock.h"
-#include "FileOutput.h"
 #include "ToolHelp.h"
 #include "ToolJson.h"
 #include "firmware/FirmwareLocation.h"
+#include "platform/FileOutput.h"
 #include "protocol/FirmwareVersion.h"
 #include "protocol/HWDetector.h"
 
@@ -118,12 +118,16 @@ namespace
     the line is parsed, so that a refused option is told in JSON too. */
 bool asksForJson (const juce::StringArray& arguments)
 {
-    for (auto& a : arguments)
+    for (int i = 0; i < arguments.size(); ++i)
     {
+        const auto& a = arguments[i];
         if (a == "--")
             return false;
         if (a == "--json")
             return true;
+        // Their value, as CommandLine::parse takes it: `--port --json` names a port.
+        if (a == "--port" || a == "--timeout")
+            ++i;
     }
     return false;
 }

@@ -471,6 +471,12 @@ TEST_F (CliTool, WithJsonAnErrorIsADocumentWithItsMessageAndStatusOnTheStandardO
         EXPECT_TRUE (err.startsWith ("zelphoran: " + parsed["error"].toString())) << err;
     }
 
+    // The value of --port is no option: `--port --json` names a port, and the answer is
+    // the plain one.
+    EXPECT_EQ (run ("--port --json get"), 2);
+    EXPECT_TRUE (out.isEmpty()) << out;
+    EXPECT_TRUE (err.contains ("'--json'")) << err;
+
     // Not found: the instrument's silence is an error of status 1.
     instrument->setSilent (true);
     EXPECT_EQ (run ("--json --timeout 100 get legato"), 1);
