@@ -146,12 +146,19 @@ private:
             }
             if ((fds[1].revents & POLLIN) != 0 || threadShouldExit())
                 return;
+            if ((fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                return; // the socket broke down: later launches find no listener
             if ((fds[0].revents & POLLIN) == 0)
                 continue;
 
             const int client = ::accept (socketFd, nullptr, nullptr);
             if (client < 0)
+            {
+                // Out of descriptors: the caller stays queued; a moment's rest, not a spin.
+                if (errno == EMFILE || errno == ENFILE)
+                    ::poll (&fds[1], 1, 100);
                 continue;
+            }
             const auto message = readLaunch (client);
             ::close (client);
 

@@ -62,6 +62,10 @@ public:
             }
             if ((fds[(size_t) count].revents & POLLIN) != 0)
                 return false;
+            // A sequencer that broke down answers every poll at once: looked at from now on.
+            for (int i = 0; i < count; ++i)
+                if ((fds[(size_t)i].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+                    return false;
 
             bool deviceNews = false;
             for (;;)

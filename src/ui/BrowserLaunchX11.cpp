@@ -20,7 +20,8 @@ juce::File findOnPath (const juce::String& program)
     return {};
 }
 
-/** The last xdg-open started: kept until the next, which then collects it. */
+/** The last xdg-open that still ran after the wait: kept until the next, which reaps it
+    if it has ended (a ChildProcess let go of leaves its ended process a zombie). */
 std::unique_ptr<juce::ChildProcess> lastLaunch;
 } // namespace
 
@@ -40,6 +41,8 @@ bool BrowserLaunch::open (const juce::URL& url)
     if (launch->waitForProcessToFinish (answerWaitMs) && launch->getExitCode() != 0)
         return false;
 
+    if (lastLaunch != nullptr)
+        lastLaunch->isRunning(); // reaps it, if it has ended
     lastLaunch = std::move (launch);
     return true;
 }
