@@ -35,6 +35,18 @@ void FocusRing::showFromKeyboard (juce::Component& control)
     }
 }
 
+bool FocusRing::clickOnKey (juce::Button& button, const juce::KeyPress& key)
+{
+    const auto modifiers = key.getModifiers();
+    if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown() ||
+        !(key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+
+    keyUsed (button);
+    button.triggerClick();
+    return true;
+}
+
 bool FocusRing::isShown (const juce::Component& control) const noexcept
 {
     return fromKeyboard && control.hasKeyboardFocus (false);

@@ -27,6 +27,10 @@ public:
     /** Call when a key works the focused control: the keyboard is in use. */
     void keyUsed (juce::Component& control);
 
+    /** Space or Return, without Ctrl, Cmd or Alt, clicks the button as the keyboard's
+        press (the ring then shows); true when it did. */
+    bool clickOnKey (juce::Button& button, const juce::KeyPress& key);
+
     /** Shows the ring on the control, as when the keyboard moved the focus there. */
     void showFromKeyboard (juce::Component& control);
 

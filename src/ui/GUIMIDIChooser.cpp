@@ -129,7 +129,7 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiInKnob->onMoveTo = [this] (int position)
     {
         setChannelIn (position == 0 ? 16 : position - 1);
-        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
+        sendChannelIn();
     };
 
     mMidiOutKnob->setPositions (transmitNames, transmitFrames);
@@ -138,7 +138,7 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiOutKnob->onMoveTo = [this] (int position)
     {
         setChannelOut (position);
-        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
+        sendChannelOut();
     };
 
     // A right-click turns a knob back by one, round from the first to the last as a
@@ -146,12 +146,12 @@ GUIMIDIChooser::GUIMIDIChooser()
     mMidiInKnob->onStepBack = [this]
     {
         setChannelIn ((int)((mChannelIn % 17u + 16u) % 17u));
-        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
+        sendChannelIn();
     };
     mMidiOutKnob->onStepBack = [this]
     {
         setChannelOut ((int)((mChannelOut + 15u) & 0x0fu));
-        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
+        sendChannelOut();
     };
 
     for (auto [knob, name] : {std::pair<PanelButton*, const char*>{mMidiInKnob.get(), "midi-in"},
@@ -210,6 +210,16 @@ void GUIMIDIChooser::setChannelOut (int value)
         mMidiOutKnob->showPosition ((int) mChannelOut);
 }
 
+void GUIMIDIChooser::sendChannelIn()
+{
+    sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
+}
+
+void GUIMIDIChooser::sendChannelOut()
+{
+    sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
+}
+
 void GUIMIDIChooser::comboBoxChanged (juce::ComboBox* comboBoxThatHasChanged)
 {
     if (comboBoxThatHasChanged == mMidiOutCombo.get())
@@ -222,11 +232,11 @@ void GUIMIDIChooser::buttonClicked (juce::Button* button)
     if (button == mMidiInKnob.get())
     {
         setChannelIn ((int) ((mChannelIn + 1u) % 17u));
-        sendActionMessage (ActionCode::withValue (ActionCode::channelIn, (int)mChannelIn));
+        sendChannelIn();
     }
     else if (button == mMidiOutKnob.get())
     {
         setChannelOut ((int) ((mChannelOut + 1u) & 0x0fu));
-        sendActionMessage (ActionCode::withValue (ActionCode::channelOut, (int)mChannelOut));
+        sendChannelOut();
     }
 }

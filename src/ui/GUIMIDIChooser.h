@@ -80,6 +80,9 @@ public:
     static const int knob1717_pngSize;
 
 private:
+    /** The knob's value, as its setting's action message. */
+    void sendChannelIn();
+    void sendChannelOut();
     juce::uint32 mChannelIn = 0;
     juce::uint32 mChannelOut = 0;
     std::unique_ptr<juce::ComboBox> mMidiOutCombo;

@@ -163,12 +163,8 @@ bool PanelButton::keyPressed (const juce::KeyPress& key)
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown() || ! isEnabled())
         return juce::ImageButton::keyPressed (key);
 
-    if (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey))
-    {
-        ring.keyUsed (*this);
-        triggerClick();
+    if (ring.clickOnKey (*this, key))
         return true;
-    }
 
     const bool up = key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::rightKey);
     const bool down = key.isKeyCode (juce::KeyPress::downKey) || key.isKeyCode (juce::KeyPress::leftKey);

@@ -57,12 +57,8 @@ bool PanelTabButton::keyPressed (const juce::KeyPress& key)
     if (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
         return juce::TabBarButton::keyPressed (key);
 
-    if (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey))
-    {
-        ring.keyUsed (*this);
-        triggerClick();
+    if (ring.clickOnKey (*this, key))
         return true;
-    }
 
     const bool next = key.isKeyCode (juce::KeyPress::rightKey);
     const bool previous = key.isKeyCode (juce::KeyPress::leftKey);

@@ -25,15 +25,8 @@ void PanelTextButton::paintButton (juce::Graphics& g, bool shouldDrawButtonAsHig
 
 bool PanelTextButton::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-
-    if (isEnabled() && !(modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown()) &&
-        (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
-    {
-        ring.keyUsed (*this);
-        triggerClick();
+    if (isEnabled() && ring.clickOnKey (*this, key))
         return true;
-    }
 
     return juce::TextButton::keyPressed (key);
 }

@@ -27,9 +27,6 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType cause) override;
 
-    /** True while the focus ring is drawn: the keyboard has the button. */
-    bool showsFocusRing() const noexcept { return ring.isShown (*this); }
-
 private:
     FocusRing ring;
 

@@ -79,15 +79,8 @@ void SwitchButton::setStateText (const juce::String& newText)
 
 bool SwitchButton::keyPressed (const juce::KeyPress& key)
 {
-    const auto modifiers = key.getModifiers();
-
-    if (isEnabled() && ! (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown())
-        && (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
-    {
-        ring.keyUsed (*this);
-        triggerClick();
+    if (isEnabled() && ring.clickOnKey (*this, key))
         return true;
-    }
 
     return juce::ImageButton::keyPressed (key);
 }

@@ -5,6 +5,5 @@
 WindowEventPump::~WindowEventPump()
 {
     release();
-    stopTimer();
     cancelPendingUpdate();
 }

@@ -21,15 +21,13 @@
     Desktop, a virtual machine, Wine); the build compiles JUCE's windowing with a
     repaint that invalidates the window at once (cmake/JuceLibrary.cmake).
 */
-class WindowEventPump final : private juce::Timer,
-                              private juce::AsyncUpdater
+class WindowEventPump final : private juce::AsyncUpdater
 {
 public:
     WindowEventPump();
     ~WindowEventPump() override;
 
 private:
-    void timerCallback() override;
     void handleAsyncUpdate() override;
     /** What the system family's constructor set up for this pump is let go. */
     void release();

@@ -6,6 +6,5 @@
 
 WindowEventPump::WindowEventPump() {}
 
-void WindowEventPump::timerCallback() {}
 void WindowEventPump::handleAsyncUpdate() {}
 void WindowEventPump::release() {}

@@ -9,7 +9,5 @@
 
 WindowEventPump::WindowEventPump() {}
 
-void WindowEventPump::timerCallback() {}
-
 void WindowEventPump::handleAsyncUpdate() {}
 void WindowEventPump::release() {}

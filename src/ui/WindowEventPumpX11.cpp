@@ -92,8 +92,6 @@ void WindowEventPump::release()
     currentPump.compare_exchange_strong (self, nullptr);
 }
 
-void WindowEventPump::timerCallback() {}
-
 void WindowEventPump::handleAsyncUpdate()
 {
     // Reads only what is already queued and returns at once otherwise.
