@@ -520,6 +520,7 @@ void zelphoranEditorApplication::showMidiMonitor()
         // Left for another program from the monitor is away as much as from the main window.
         mMonitorWindow->onActivationChanged = [this] (bool active)
         { mMainWindow->activationChanged (active); };
+        mMainWindow->showTooltipsOf (*mMonitorWindow);
     }
     mMonitorWindow->open (mMainWindow.get());
 }

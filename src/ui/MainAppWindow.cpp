@@ -2,6 +2,7 @@
 #include "MainAppWindow.h"
 
 #include "GUIEditorWindow.h"
+#include "HoverTooltips.h"
 #include "ScaledPanel.h"
 #include "WindowEventPump.h"
 #include "WindowIdentity.h"
@@ -134,9 +135,8 @@ MainAppWindow::MainAppWindow()
     mModalWatcher = std::make_unique<ModalWatcher> (*this);
     mAwayWatcher = std::make_unique<AwayWatcher> (*this);
     mEventPump = std::make_unique<WindowEventPump>();
-    // On no window of its own: it shows the tip of whatever component the mouse rests on,
-    // in this window or another of the program's.
-    mTooltips = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
+    mTooltips = std::make_unique<HoverTooltips> (tooltipDelayMs);
+    mTooltips->watch (*this);
 }
 
 namespace
@@ -150,6 +150,17 @@ juce::String sizeText (const juce::Rectangle<int>& bounds, bool maximised)
            (maximised ? " maximised" : "");
 }
 } // namespace
+
+void MainAppWindow::showTooltipsOf (juce::Component& window)
+{
+    if (mTooltips != nullptr)
+        mTooltips->watch (window);
+}
+
+juce::TooltipWindow* MainAppWindow::getTooltipWindow() const noexcept
+{
+    return mTooltips != nullptr ? mTooltips->current() : nullptr;
+}
 
 void MainAppWindow::keepSizeBetweenRuns()
 {

@@ -4,6 +4,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class GUIEditorWindow;
+class HoverTooltips;
 class ScaledPanel;
 class WindowEventPump;
 struct SettingInfo;
@@ -42,6 +43,12 @@ public:
         now; and the size it has when it goes, for the next run. Called by the
         application, not by windows made for a look (tests, the panel viewer). */
     void keepSizeBetweenRuns();
+
+    /** Another of the program's windows (the MIDI monitor's) shows its tips through
+        this window's one tooltip window. */
+    void showTooltipsOf (juce::Component& window);
+    /** The tooltip window while the mouse is over one of those windows; else null. */
+    juce::TooltipWindow* getTooltipWindow() const noexcept;
 
     /** Names the port being edited in the title ("Zelphoran Connection: Zelphoran MIDI
         2"), for when more than one Zelphoran is plugged in; empty: the title alone. */
@@ -111,7 +118,7 @@ private:
     std::unique_ptr<AwayWatcher> mAwayWatcher;
     std::unique_ptr<WindowEventPump> mEventPump;
     // The program's one tooltip window: the main window's and the MIDI monitor's tips.
-    std::unique_ptr<juce::TooltipWindow> mTooltips;
+    std::unique_ptr<HoverTooltips> mTooltips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainAppWindow)
 };

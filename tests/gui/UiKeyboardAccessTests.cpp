@@ -571,6 +571,15 @@ TEST_F (UiKeyboardAccess, EveryControlHasATooltipThatNamesItsSettingOrShortcutAn
         << " at " << juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().toString()
         << ", the button at " << monitor->getScreenBounds().toString();
     EXPECT_EQ (tips()->getTipFor (*monitor), "Shows every MIDI message to and from the instrument (Ctrl+M)");
+
+    // The mouse gone to another program's window: no tooltip window is left to look
+    // where it is, eight times a second, while the editor waits.
+    EXPECT_EQ (window->getTooltipWindow(), tips());
+    window->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, {-40.0f, -40.0f},
+                                         juce::ModifierKeys(), juce::MouseInputSource::defaultPressure,
+                                         juce::MouseInputSource::defaultOrientation,
+                                         juce::Time::currentTimeMillis());
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return window->getTooltipWindow() == nullptr; }));
 }
 
 TEST_F (UiKeyboardAccess, TheTextButtonsShowTheFocusRingWhenTheKeyboardReachesThem)
